@@ -1,0 +1,132 @@
+#include "console/key_decoder.h"
+
+namespace {
+
+constexpr std::uint8_t escape = 27;
+constexpr std::uint8_t del = 127;
+
+// Real keys send far shorter sequences; the limit only keeps a stream that
+// never ends its sequence from being read as one forever.
+constexpr int longestControlSequence = 32;
+
+// Parameter (0x30-0x3F) and intermediate (0x20-0x2F) bytes. They are taken
+// in any order: no terminal sends them out of order, and being lenient keeps
+// a stray digit of a garbled sequence out of the entry.
+bool continuesSequence(std::uint8_t byte) {
+    return byte >= 0x20 && byte <= 0x3F;
+}
+
+bool endsSequence(std::uint8_t byte) {
+    return byte >= 0x40 && byte <= 0x7E;
+}
+
+bool isControl(std::uint8_t byte) {
+    return byte < 0x20 || byte == del;
+}
+
+Key noCode() {
+    return Key::character(0);
+}
+
+} // namespace
+
+void KeyDecoder::feed(std::uint8_t byte, std::vector<Key>& keys) {
+    switch (state_) {
+    case State::Idle: decodeFresh(byte, keys); return;
+    case State::AfterEscape: decodeAfterEscape(byte, keys); return;
+    case State::ControlSequence: decodeControlSequence(byte, keys); return;
+    case State::SingleShift: decodeLastByte(byte, true, keys); return;
+    case State::ConsoleFunctionKey: decodeLastByte(byte, false, keys); return;
+    case State::Discarding: decodeDiscarded(byte, keys); return;
+    }
+}
+
+void KeyDecoder::timeout(std::vector<Key>& keys) {
+    switch (state_) {
+    case State::Idle: break;
+    case State::AfterEscape: keys.push_back(Key::of(Key::Kind::Escape)); break;
+    case State::ControlSequence:
+    case State::SingleShift:
+    case State::ConsoleFunctionKey:
+        // Something was pressed, but a cut-off sequence cannot say what.
+        keys.push_back(noCode());
+        break;
+    case State::Discarding: break;
+    }
+    state_ = State::Idle;
+}
+
+bool KeyDecoder::waiting() const {
+    return state_ != State::Idle;
+}
+
+void KeyDecoder::decodeFresh(std::uint8_t byte, std::vector<Key>& keys) {
+    switch (byte) {
+    case 8:
+    case del: keys.push_back(Key::of(Key::Kind::Backspace)); break;
+    // Raw mode leaves carriage return alone, so 13 is the Enter key and 10
+    // is Ctrl+J, an ordinary character.
+    case 13: keys.push_back(Key::of(Key::Kind::Enter)); break;
+    case escape: state_ = State::AfterEscape; break;
+    default: keys.push_back(Key::character(byte)); break;
+    }
+}
+
+void KeyDecoder::decodeAfterEscape(std::uint8_t byte, std::vector<Key>& keys) {
+    if (byte == '[') {
+        state_ = State::ControlSequence;
+        sequenceLength_ = 0;
+    } else if (byte == 'O') {
+        state_ = State::SingleShift;
+    } else if (isControl(byte)) {
+        // No sequence goes on with a control byte: Esc was pressed on its
+        // own, just before the next key.
+        keys.push_back(Key::of(Key::Kind::Escape));
+        state_ = State::Idle;
+        decodeFresh(byte, keys);
+    } else {
+        // Alt with a key.
+        keys.push_back(noCode());
+        state_ = State::Idle;
+    }
+}
+
+void KeyDecoder::decodeControlSequence(std::uint8_t byte, std::vector<Key>& keys) {
+    if (endsSequence(byte)) {
+        if (byte == '[' && sequenceLength_ == 0) {
+            state_ = State::ConsoleFunctionKey;
+            return;
+        }
+        const bool left = byte == 'D' && sequenceLength_ == 0;
+        keys.push_back(left ? Key::of(Key::Kind::Left) : noCode());
+        state_ = State::Idle;
+    } else if (continuesSequence(byte)) {
+        if (++sequenceLength_ > longestControlSequence) {
+            keys.push_back(noCode());
+            state_ = State::Discarding;
+        }
+    } else {
+        keys.push_back(noCode());
+        state_ = State::Idle;
+        decodeFresh(byte, keys);
+    }
+}
+
+void KeyDecoder::decodeLastByte(std::uint8_t byte, bool leftOnD, std::vector<Key>& keys) {
+    state_ = State::Idle;
+    if (byte >= 0x20 && byte <= 0x7E) {
+        const bool left = leftOnD && byte == 'D';
+        keys.push_back(left ? Key::of(Key::Kind::Left) : noCode());
+        return;
+    }
+    keys.push_back(noCode());
+    decodeFresh(byte, keys);
+}
+
+void KeyDecoder::decodeDiscarded(std::uint8_t byte, std::vector<Key>& keys) {
+    if (continuesSequence(byte))
+        return;
+    state_ = State::Idle;
+    if (!endsSequence(byte))
+        decodeFresh(byte, keys);
+}

@@ -1,0 +1,13 @@
+#include "console/read_number.h"
+
+#include "console/line_entry.h"
+#include "console/number_reader.h"
+
+ExtendedReal readNumber(Screen& screen, Keyboard& keyboard, std::string_view prompt) {
+    screen.putChars(prompt);
+    const auto entry = editLine(screen, keyboard);
+    screen.endLine();
+    if (!entry)
+        throw InputEnded{};
+    return parseNumber(*entry);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+class Screen;
+
+// What shows the screen: a terminal, a plain transcript, or nothing (tests
+// read the cells). The screen tells it each change as it happens; it keeps
+// no cells of its own and may read the screen's whenever it likes.
+class ScreenBackend {
+public:
+    virtual ~ScreenBackend() = default;
+
+    // A byte has been stored at (row, column).
+    virtual void written(const Screen&, int /*row*/, int /*column*/, std::uint8_t /*byte*/) {}
+    // The cursor has gone on to the next row: a wrap past the last column
+    // (also when the scroll it needs is still pending) or an end of line.
+    virtual void lineAdvanced(const Screen&) {}
+    // Rows 2 to 24 have moved up one row.
+    virtual void scrolled(const Screen&) {}
+    virtual void cleared(const Screen&) {}
+    // Line entry begins and ends; the text is the entry as it finally stands.
+    virtual void entryStarted(const Screen&) {}
+    virtual void entryEnded(const Screen&, std::string_view /*text*/) {}
+    // Show everything so far; called before a key is awaited and at the end.
+    virtual void flush(const Screen&) {}
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "console/output_sink.h"
+#include "console/screen_backend.h"
+
+#include <string>
+#include <string_view>
+
+// Shows the screen on a terminal of at least 40 columns and 24 rows, drawn
+// at its top-left. The text goes out as it is written and the terminal's
+// own line feed scrolls its scroll region (rows 1 to 24), so printing a line
+// never redraws anything; only a resize or a return from being stopped
+// repaints the whole screen from the cells.
+class TerminalBackend : public ScreenBackend {
+public:
+    // Puts the cursor back where it stands after the scroll region is reset
+    // (setting a region homes the cursor). Safe to write from a signal
+    // handler: it is a constant.
+    static constexpr std::string_view restoreSequence = "\x1b"
+                                                        "7\x1b[r\x1b"
+                                                        "8";
+
+    TerminalBackend(OutputSink& sink, bool utf8, int terminalColumns);
+
+    // Sets the scroll region; done once at start.
+    void takeOver();
+    // Draws every row anew, for a terminal whose size or content changed
+    // behind our back.
+    void repaint(const Screen& screen, int terminalColumns);
+    // Sends what is pending and the restore sequence.
+    void giveBack(const Screen& screen);
+
+    void written(const Screen&, int row, int column, std::uint8_t byte) override;
+    void scrolled(const Screen&) override;
+    void cleared(const Screen&) override;
+    void flush(const Screen& screen) override;
+
+private:
+    void moveTo(int row, int column);
+    void send();
+
+    OutputSink& sink_;
+    bool utf8_;
+    int terminalColumns_;
+    std::string pending_;
+    // Where the terminal's cursor is, as far as we know; 0 for not known
+    // (after the last column, where terminals differ, or after a repaint).
+    int row_ = 0;
+    int column_ = 0;
+};

@@ -1,0 +1,69 @@
+#include "console/transcript_backend.h"
+
+#include "console/screen.h"
+
+namespace {
+// A long search writes its lines in pieces of about this size rather than
+// all at the end, so a reader sees them come and a closed pipe is noticed.
+constexpr std::size_t flushThreshold = 16 * 1024;
+} // namespace
+
+void TranscriptBackend::put(std::uint8_t byte) {
+    // Only printable ASCII goes out; anything else could be a control code.
+    pending_.push_back(byte >= 32 && byte <= 126 ? static_cast<char>(byte) : '?');
+    lineEmpty_ = false;
+}
+
+void TranscriptBackend::newLine() {
+    pending_.push_back('\n');
+    lineEmpty_ = true;
+    flushIfLarge();
+}
+
+void TranscriptBackend::written(const Screen&, int, int, std::uint8_t byte) {
+    if (!inEntry_)
+        put(byte);
+}
+
+void TranscriptBackend::lineAdvanced(const Screen&) {
+    if (!inEntry_)
+        newLine();
+}
+
+void TranscriptBackend::cleared(const Screen&) {
+    if (!lineEmpty_)
+        newLine();
+}
+
+void TranscriptBackend::entryStarted(const Screen& screen) {
+    inEntry_ = true;
+    entryColumn_ = screen.cursorColumn();
+}
+
+void TranscriptBackend::entryEnded(const Screen& screen, std::string_view text) {
+    inEntry_ = false;
+    for (const char c : text) {
+        put(static_cast<std::uint8_t>(c));
+        if (++entryColumn_ > screen.lineWidth()) {
+            entryColumn_ = 1;
+            newLine();
+        }
+    }
+}
+
+void TranscriptBackend::flush(const Screen&) {
+    send();
+}
+
+void TranscriptBackend::flushIfLarge() {
+    if (pending_.size() >= flushThreshold)
+        send();
+}
+
+void TranscriptBackend::send() {
+    if (pending_.empty())
+        return;
+    std::string out;
+    out.swap(pending_);
+    sink_.write(out);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// How a run ended, handed up to the one place that ends the process.
+struct Outcome {
+    enum class Kind {
+        Normal,       // the user chose to end
+        EndOfInput,   // the keys ran out at an empty entry
+        RunError,     // an error report was written
+        OutputClosed, // nobody reads standard output any more
+        Signal,       // a signal from outside asked us to go
+    };
+
+    Kind kind = Kind::Normal;
+    // The process's exit status: 0 for an end the user or the input chose,
+    // the error number after an error report.
+    int status = 0;
+    // For Kind::Signal, the signal to end by once the terminal is given back.
+    int signal = 0;
+};
+
+// Unwinds the dialogue from wherever it ends; caught only by runProgram.
+struct ProgramEnd {
+    Outcome outcome;
+};
+
+// Thrown by the host's keyboard or output when a signal asks the run to end.
+struct SignalArrived {
+    int signal;
+};

@@ -1,0 +1,29 @@
+#include "frame/run_program.h"
+
+#include "app/dialogue.h"
+#include "console/output_sink.h"
+#include "frame/program_frame.h"
+#include "frame/run_error.h"
+
+Outcome runProgram(Screen& screen, Keyboard& keyboard) {
+    clearPendingFault();
+    ProgramFrame frame(screen);
+    Outcome outcome;
+    try {
+        runDialogue(screen, keyboard, frame);
+    } catch (const ProgramEnd& end) {
+        outcome = end.outcome;
+    } catch (const InputEnded&) {
+        outcome = {Outcome::Kind::EndOfInput, 0, 0};
+    } catch (const OutputClosed&) {
+        return {Outcome::Kind::OutputClosed, 0, 0};
+    } catch (const SignalArrived& arrived) {
+        return {Outcome::Kind::Signal, 128 + arrived.signal, arrived.signal};
+    }
+    try {
+        screen.flush();
+    } catch (const OutputClosed&) {
+        // The report or last line could not be shown; the outcome stands.
+    }
+    return outcome;
+}

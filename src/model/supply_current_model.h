@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/dialogue_state.h"
+#include "frame/program_frame.h"
+
+// The average supply current of an AT89C2051 that must deliver a given
+// number of machine cycles per microsecond at a given crystal frequency:
+// active for the share of time the work needs, idle for the rest, each mode
+// drawing a current that grows in a straight line with the frequency.
+struct SupplyCurrentModel {
+    // Where each store and decision of one caller checks for a fault.
+    struct CheckPoints {
+        int utilisation;
+        int threeVolts;
+        int currentAtThreeVolts;
+        int fiveVolts;
+        int currentAtFiveVolts;
+    };
+
+    // Stores utilisation and then averageCurrent for `frequency` (MHz) at
+    // the state's supply voltage and speed; changes nothing else.
+    static void evaluate(DialogueState& state, ProgramFrame& frame, SingleReal frequency,
+                         const CheckPoints& at);
+};

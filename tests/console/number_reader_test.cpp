@@ -1,0 +1,222 @@
+#include "console/number_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+struct Reading {
+    std::string_view entry;
+    ExtendedReal value;
+};
+
+std::string hex(ExtendedReal value) {
+    std::ostringstream out;
+    out << std::hexfloat << value;
+    return out.str();
+}
+
+// Compares the sign as well, since negative zero equals zero.
+void expectReads(std::initializer_list<Reading> readings) {
+    for (const Reading& reading : readings) {
+        const ExtendedReal actual = parseNumber(reading.entry);
+        EXPECT_EQ(actual, reading.value) << '"' << reading.entry << "\" read " << hex(actual)
+                                         << ", expected " << hex(reading.value);
+        EXPECT_EQ(std::signbit(actual), std::signbit(reading.value))
+            << '"' << reading.entry << "\" read " << hex(actual) << ", expected "
+            << hex(reading.value);
+    }
+}
+
+TEST(ParseNumber, ReadsOnlyTheNumberAtTheStartOfTheLine) {
+    expectReads({
+        {"", 0},
+        {"   ", 0},
+        {" \t\n7", 7},
+        {"  500  ", 500},
+        {"500abc", 500},
+        {"abc500", 0},
+        {"12!", 12},
+        {"12#", 12},
+        {"12%", 12},
+        {"12&", 12},
+        {"2,5", 2},
+        {"1 500", 1},
+        {"1.5.3", 1.5},
+        {"\t5", 5},
+        {std::string_view("\0"
+                          "5",
+                          2),
+         0}, // code 0 is not a blank
+    });
+}
+
+TEST(ParseNumber, PlacesThePointAmongTheSignificantDigits) {
+    expectReads({
+        {".5", 0.5},
+        {"5.", 5},
+        {"+5", 5},
+        {"-.5", -0.5},
+        {"007", 7},
+        {"1200", 1200},
+        {"123.456", 123.456L},
+        {"0.0012", 0.0012L},
+        {"00.05", 0.05L},
+        {"0.000000000000000000001", 1e-21L},
+    });
+}
+
+TEST(ParseNumber, ReadsTheExponentRightAfterTheMantissa) {
+    expectReads({
+        {"1e3", 1000},
+        {"1E+3", 1000},
+        {"1D3", 1000},
+        {"1d3", 1000},
+        {"1E0003", 1000},
+        {"1E-3", 0.001L},
+        {"1E", 1},
+        {"1E+", 1},
+        {"1E 3", 1},
+        {"1E+-3", 1},
+        {"2.5e1x", 25},
+        {"0.00123E5", 123},
+        {"123E-2", 1.23L},
+        {"E3", 0},
+        {".E3", 0},
+    });
+}
+
+TEST(ParseNumber, ZeroKeepsTheSignOfTheEntry) {
+    expectReads({
+        {"-", -0.0L},
+        {"- 5", -0.0L},
+        {"-0", -0.0L},
+        {"-0.000E5", -0.0L},
+        {"-E5", -0.0L},
+        {"-&H10", -0.0L},
+        {"-1E-99999", -0.0L},
+        {"+", 0},
+        {"+&H10", 0},
+        {"000.000", 0},
+        {"0E9999", 0},
+    });
+}
+
+TEST(ParseNumber, ReadsBasedIntegersAsSixteenBitTwosComplement) {
+    expectReads({
+        {"&H10", 16},   {"&h1f", 31},    {"&H1Fx", 31},  {"&17", 15},       {"&O17", 15},
+        {"&o17", 15},   {"&Q17", 15},    {"&q17", 15},   {"&B101", 5},      {"&b102", 2},
+        {"&18", 1},     {"&", 0},        {"&H", 0},      {"&HG", 0},        {"&E7", 0},
+        {"& 5", 0},     {"  &H10", 16},  {"&H0010", 16}, {"&H7FFF", 32767}, {"&H8000", -32768},
+        {"&HFFFF", -1}, {"&177777", -1}, {"&H10000", 0}, {"&HFFFFF", 0},    {"&200000", 0},
+    });
+}
+
+TEST(ParseNumber, KeepsEighteenDigitsUnroundedAtTheirPlaceValue) {
+    expectReads({
+        // Rounding the dropped digit would give ...790.
+        {"1234567890123456789", 1234567890123456780.0L},
+        {"999999999999999999.9", 999999999999999999.0L},
+        // Leading zeros are not among the eighteen.
+        {"0000000000123456789012345678", 123456789012345678.0L},
+        {"12345678901234567890E-20", 0.123456789012345678L},
+        // 123456789012345678 * 10^6; the nearest value to all the digits
+        // would be 0x1.a249b1f10a06c96ap76.
+        {"123456789012345678901234", 0x1.a249b1f10a06c88ep76L},
+    });
+}
+
+// Each expected value is worked out with exact arithmetic, rounding to 64
+// bits after every multiplication and the final division.
+TEST(ParseNumber, BuildsPowersOfTenFromRoundedConstantsLowestBitFirst) {
+    expectReads({
+        // Nearest; multiplying the highest bit first would give ...ba58.
+        {"1E300", 0x1.7e43c8800759ba5ap996L},
+        // Nearest would be ...18c2, highest bit first ...18c6.
+        {"1E4000", 0x1.a3750647fcab18c4p13287L},
+        // Nearest would be ...4982, highest bit first ...4984.
+        {"1E4900", 0x1.5d24084eb26f4980p16277L},
+        // Nearest would be ...0b80.
+        {"1E-4000", 0x1.387ae70c9e700b7ep-13288L},
+        // Nearest; multiplying by the reciprocal instead of dividing would
+        // give ...0a0e.
+        {"7E-4000", 0x1.116b8a2b0aa20a10p-13285L},
+        // Beyond 10^4096; nearest would be ...32fe.
+        {"1E-4097", 0x1.0afb3adaeae432fcp-13610L},
+    });
+}
+
+TEST(ParseNumber, ClampsTheDecimalExponentAtTheExtendedRange) {
+    expectReads({
+        // The largest power still computed, however the exponent is split.
+        {"1E4931", 0x1.584784422d97f148p16380L},
+        {"0.01E4933", 0x1.584784422d97f148p16380L},
+        // One place further, the value becomes 2^127 though 1E4932 would fit.
+        {"1E4932", 0x1p127L},
+        {"0.1E4933", 0x1p127L},
+        {"123E4931", 0x1p127L},
+        {"-1E5000", -0x1p127L},
+        // 10^4932 is the largest divisor; the quotient is subnormal.
+        {"1E-4932", 0x0.4c248f91e526afep-16382L},
+        {"1E-4933", 0},
+        // Eighteen digits need a divisor of 10^4940, beyond the range,
+        // although the value itself is a normal extended number.
+        {"1E-4923", 0x1.1ba7729d6dce29fp-16354L},
+        {"1.00000000000000000E-4923", 0},
+    });
+}
+
+TEST(ParseNumber, HoldsTheExponentAtFourNines) {
+    // More digits than an entry line holds, so that the point's place can
+    // offset an exponent that was held: 9999 - 9998 leaves 10^1.
+    const std::string heldAtOne = "." + std::string(9998, '0') + "1E12345";
+    expectReads({
+        {heldAtOne, 1},
+        {"1E99999", 0x1p127L},
+        {"1E99999999999999999999", 0x1p127L},
+        {"1E-99999", 0},
+        {"-1E-99999999999999999999", -0.0L},
+    });
+}
+
+struct StoredReading {
+    std::string_view entry;
+    ExtendedReal value;
+    std::uint32_t storedBits; // 0x7F800000 where storing it overflows
+};
+
+TEST(ParseNumber, EntriesRoundToTheSinglesTheDialogueStores) {
+    const StoredReading readings[] = {
+        {"3.4028235E38", 0x1.fffffe54daff837ep127L, 0x7F7FFFFF},
+        {"3.4028236E38", 0x1.ffffff514a7bc3c2p127L, 0x7F800000},
+        {"3.4E38", 3.4e38L, 0x7F7FC99E},
+        {"3.5E38", 3.5e38L, 0x7F800000},
+        {"1E39", 1e39L, 0x7F800000},
+        {"1E4932", 0x1p127L, 0x7F000000},
+        {"2000", 2000, 0x44FA0000},
+        {"2000.00006", 2000.00006L, 0x44FA0000},
+        {"2000.00007", 2000.00007L, 0x44FA0001}, // 2000.0001220703125
+        {"3.0000001", 3.0000001L, 0x40400000},
+        {"3.0000002", 3.0000002L, 0x40400001}, // 3.0000002384185791015625
+        {"1E-40", 1e-40L, 0x000116C2},
+        {"1E-50", 0x1.dee7a4ad4b81eef8p-167L, 0x00000000},
+        {"-1E-50", -0x1.dee7a4ad4b81eef8p-167L, 0x80000000},
+        {"-", -0.0L, 0x80000000},
+    };
+    for (const StoredReading& reading : readings) {
+        const ExtendedReal actual = parseNumber(reading.entry);
+        EXPECT_EQ(actual, reading.value) << '"' << reading.entry << "\" read " << hex(actual)
+                                         << ", expected " << hex(reading.value);
+        const std::uint32_t bits = singleBits(static_cast<SingleReal>(actual));
+        EXPECT_EQ(bits, reading.storedBits) << '"' << reading.entry << "\" stored as 0x" << std::hex
+                                            << bits << ", expected 0x" << reading.storedBits;
+    }
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#include "console/screen.h"
+
+#include "support/scripted_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct ScreenTest : ::testing::Test {
+    ScreenBackend nothingShown;
+    Screen screen{80, nothingShown};
+
+    std::string row(int r) const {
+        const std::string text(screen.rowText(r));
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    void expectCursor(int r, int c) const {
+        EXPECT_EQ(screen.cursorRow(), r);
+        EXPECT_EQ(screen.cursorColumn(), c);
+    }
+};
+
+TEST_F(ScreenTest, ZoneSeparatorGoesToTheNextZoneOrEndsTheLine) {
+    // For every column the cursor can stand in: where the next item starts.
+    for (int column = 1; column <= 80; ++column) {
+        screen.clearScreen();
+        screen.putChars(std::string(static_cast<std::size_t>(column - 1), 'x'));
+        screen.nextZone();
+        const int expected = column <= 14   ? 15
+                             : column <= 28 ? 29
+                             : column <= 42 ? 43
+                             : column <= 56 ? 57
+                                            : 1;
+        EXPECT_EQ(screen.cursorColumn(), expected) << "from column " << column;
+        EXPECT_EQ(screen.cursorRow(), expected == 1 ? 2 : 1) << "from column " << column;
+    }
+}
+
+TEST_F(ScreenTest, SixtyCharacterTextThenZonePutsTheNextItemOnANewLine) {
+    screen.printText("Pro 100% vyuziti vypocetni rychlosti by mel krystal kmitocet");
+    screen.nextZone();
+    screen.printNumber(6);
+    screen.nextZone();
+    screen.printText("MHz");
+    screen.endLine();
+    EXPECT_EQ(row(1), "Pro 100% vyuziti vypocetni rychlosti by mel krystal kmitocet");
+    EXPECT_EQ(row(2), " 6            MHz");
+}
+
+TEST_F(ScreenTest, ItemThatWouldEndInColumn81StartsANewLine) {
+    screen.putChars(std::string(70, '.'));
+    screen.printText("0123456789"); // ends in column 80: stays
+    EXPECT_EQ(row(1), std::string(70, '.') + "0123456789");
+    expectCursor(2, 1);
+
+    screen.putChars(std::string(71, '.'));
+    screen.printText("0123456789"); // would end in column 81: moves
+    EXPECT_EQ(row(2), std::string(71, '.'));
+    EXPECT_EQ(row(3), "0123456789");
+    expectCursor(3, 11);
+}
+
+TEST_F(ScreenTest, ItemLongerThanALineWrapsWhereItStands) {
+    screen.putChars("ab");
+    screen.printText(std::string(85, 'z'));
+    EXPECT_EQ(row(1), "ab" + std::string(78, 'z'));
+    EXPECT_EQ(row(2), std::string(7, 'z'));
+    expectCursor(2, 8);
+}
+
+TEST_F(ScreenTest, EndLineAfterALineThatFilledTheRowLeavesAnEmptyLine) {
+    screen.printText(std::string(80, 'x'));
+    screen.endLine();
+    screen.printText("next");
+    EXPECT_EQ(row(2), "");
+    EXPECT_EQ(row(3), "next");
+}
+
+TEST_F(ScreenTest, TwentyFourthEndOfLineScrollsAndRow25StaysBlank) {
+    for (int line = 1; line <= 24; ++line) {
+        screen.printText("line " + std::to_string(line));
+        screen.endLine();
+    }
+    for (int r = 1; r <= 23; ++r)
+        EXPECT_EQ(row(r), "line " + std::to_string(r + 1));
+    EXPECT_EQ(row(24), "");
+    EXPECT_EQ(row(25), "");
+    expectCursor(24, 1);
+}
+
+TEST_F(ScreenTest, FillingTheLastRowLeavesItsScrollPendingUntilMoreIsWritten) {
+    for (int r = 1; r < 24; ++r)
+        screen.endLine();
+    screen.putChars(std::string(80, 'b'));
+    EXPECT_TRUE(screen.scrollPending());
+    EXPECT_EQ(row(24), std::string(80, 'b'));
+
+    screen.putChars("c");
+    EXPECT_FALSE(screen.scrollPending());
+    EXPECT_EQ(row(23), std::string(80, 'b'));
+    EXPECT_EQ(row(24), "c");
+    EXPECT_EQ(row(25), "");
+    expectCursor(24, 2);
+}
+
+TEST_F(ScreenTest, WrapInsideOneWriteOnTheLastRowScrollsAtOnce) {
+    for (int r = 1; r < 24; ++r)
+        screen.endLine();
+    screen.putChars(std::string(79, 'a') + "bc");
+    EXPECT_FALSE(screen.scrollPending());
+    EXPECT_EQ(row(23), std::string(79, 'a') + "b");
+    EXPECT_EQ(row(24), "c");
+}
+
+TEST_F(ScreenTest, CursorBackCrossesRowsAndStopsAtTheTopLeft) {
+    screen.putChars(std::string(81, 'x'));
+    expectCursor(2, 2);
+    screen.cursorBack();
+    screen.cursorBack();
+    expectCursor(1, 80);
+    screen.clearScreen();
+    screen.cursorBack();
+    expectCursor(1, 1);
+}
+
+TEST_F(ScreenTest, ClearBlanksEveryRowAndHomesTheCursor) {
+    for (int r = 1; r < 24; ++r)
+        screen.endLine();
+    screen.putChars(std::string(80, 'b'));
+    screen.clearScreen();
+    for (int r = 1; r <= 25; ++r)
+        EXPECT_EQ(row(r), "");
+    expectCursor(1, 1);
+    EXPECT_FALSE(screen.scrollPending());
+}
+
+TEST_F(ScreenTest, NumberItemsKeepTheirSignPositionAndTrailingBlank) {
+    // " f ", zone, 6, zone, " I ", zone, 8.58: columns 1, 15, 29 and 43.
+    screen.printText(" f ");
+    screen.nextZone();
+    screen.printNumber(6);
+    screen.nextZone();
+    screen.printText(" I ");
+    screen.nextZone();
+    screen.printNumber(8.58f);
+    EXPECT_EQ(row(1), placed({{1, " f"}, {15, " 6"}, {29, " I"}, {43, " 8.58"}}));
+}
+
+TEST_F(ScreenTest, AFourteenCharacterNumberPushesTheNextZonePastTheLine) {
+    screen.printText(std::string(40, 'L'));
+    screen.nextZone();
+    screen.printNumber(1.234567e10f);
+    screen.nextZone();
+    screen.printText("unit");
+    EXPECT_EQ(row(1), std::string(40, 'L') + "   1.234567E+10");
+    EXPECT_EQ(row(2), "unit");
+}
+
+TEST_F(ScreenTest, ValueWithoutAPrintedFormWritesNothing) {
+    EXPECT_FALSE(screen.printNumber(__builtin_infl()));
+    EXPECT_FALSE(screen.printNumber(__builtin_nanl("")));
+    expectCursor(1, 1);
+}
+
+TEST(ScreenWidth, FortyColumnsWrapAndZoneAtForty) {
+    ScreenBackend nothingShown;
+    Screen screen(40, nothingShown);
+    screen.putChars(std::string(28, 'x'));
+    screen.nextZone(); // column 29 + 14 reaches the margin: ends the line
+    EXPECT_EQ(screen.cursorRow(), 2);
+    EXPECT_EQ(screen.cursorColumn(), 1);
+    screen.putChars(std::string(41, 'y'));
+    EXPECT_EQ(screen.cursorRow(), 3);
+    EXPECT_EQ(screen.cursorColumn(), 2);
+}
+
+} // namespace

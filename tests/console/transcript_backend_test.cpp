@@ -1,0 +1,69 @@
+#include "console/transcript_backend.h"
+
+#include "console/screen.h"
+#include "support/scripted_run.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TranscriptTest : ::testing::Test {
+    StringSink sink;
+    TranscriptBackend backend{sink};
+    Screen screen{80, backend};
+
+    std::string shown() {
+        screen.flush();
+        return sink.text;
+    }
+};
+
+TEST_F(TranscriptTest, ALineFeedWhereverTheCursorGoesToTheNextRow) {
+    screen.printText("abc");
+    screen.endLine();
+    screen.putChars(std::string(80, 'x')); // ends in the last column: its line feed at once
+    screen.endLine();                      // so this one leaves an empty line
+    screen.putChars(std::string(82, 'y'));
+    EXPECT_EQ(shown(), "abc\n" + std::string(80, 'x') + "\n\n" + std::string(80, 'y') + "\nyy");
+}
+
+TEST_F(TranscriptTest, ClearingWritesALineFeedOnlyWhenTheLineIsNotEmpty) {
+    screen.clearScreen();
+    screen.printText("a");
+    screen.clearScreen();
+    screen.clearScreen();
+    screen.printText("b");
+    screen.endLine();
+    screen.clearScreen();
+    screen.putChars(std::string(80, 'c'));
+    screen.clearScreen();
+    EXPECT_EQ(shown(), "a\nb\n" + std::string(80, 'c') + "\n");
+}
+
+TEST_F(TranscriptTest, AnEntryAppearsOnceAsItStandsWhenItEnds) {
+    screen.putChars(std::string(75, 'p'));
+    screen.beginEntry();
+    screen.putChars("12345678");
+    screen.cursorBack();
+    screen.putChars(" ");
+    screen.cursorBack();
+    screen.endEntry("1234567");
+    screen.endLine();
+    EXPECT_EQ(shown(), std::string(75, 'p') + "12345\n67\n");
+}
+
+TEST_F(TranscriptTest, BytesOutsidePrintableAsciiAreQuestionMarks) {
+    std::string every;
+    for (int byte = 0; byte < 256; ++byte)
+        every.push_back(static_cast<char>(byte));
+    screen.printText(every.substr(0, 80));
+    screen.beginEntry();
+    screen.endEntry(every.substr(80));
+    const std::string text = shown();
+    for (const char c : text)
+        EXPECT_TRUE(c == '\n' || (c >= 32 && c <= 126)) << static_cast<int>(c);
+    EXPECT_EQ(text.substr(32, 96), every.substr(32, 48) + "\n" + every.substr(80, 47));
+    EXPECT_EQ(text.substr(0, 32), std::string(32, '?'));
+}
+
+} // namespace
