@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 Screen::Screen(int lineWidth, ScreenBackend& backend)
     : lineWidth_(lineWidth), backend_(backend),
@@ -49,7 +48,9 @@ void Screen::nextZone() {
         endLine();
         return;
     }
-    putChars(std::string(static_cast<std::size_t>(blanks), ' '));
+    static constexpr std::string_view zoneOfBlanks = "              ";
+    static_assert(zoneOfBlanks.size() == zoneWidth);
+    putChars(zoneOfBlanks.substr(0, static_cast<std::size_t>(blanks)));
 }
 
 void Screen::endLine() {

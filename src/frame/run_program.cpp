@@ -24,6 +24,8 @@ Outcome runProgram(Screen& screen, Keyboard& keyboard) {
         screen.flush();
     } catch (const OutputClosed&) {
         // The report or last line could not be shown; the outcome stands.
+    } catch (const SignalArrived& arrived) {
+        return {Outcome::Kind::Signal, 128 + arrived.signal, arrived.signal};
     }
     return outcome;
 }
