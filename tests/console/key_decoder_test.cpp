@@ -1,5 +1,7 @@
 #include "console/key_decoder.h"
 
+#include "support/keys.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -14,28 +16,9 @@
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 
-static void PrintTo(const Key& key, std::ostream* out) {
-    switch (key.kind) {
-    case Key::Kind::Character: *out << "Character(" << int{key.code} << ")"; return;
-    case Key::Kind::Enter: *out << "Enter"; return;
-    case Key::Kind::Backspace: *out << "Backspace"; return;
-    case Key::Kind::Escape: *out << "Escape"; return;
-    case Key::Kind::Left: *out << "Left"; return;
-    case Key::Kind::EndOfInput: *out << "EndOfInput"; return;
-    }
-}
-
 namespace {
 
-const Key enter = Key::of(Key::Kind::Enter);
-const Key backspace = Key::of(Key::Kind::Backspace);
-const Key escape = Key::of(Key::Kind::Escape);
-const Key left = Key::of(Key::Kind::Left);
-const Key noCode = Key::character(0);
-
-Key chr(char c) {
-    return Key::character(static_cast<std::uint8_t>(c));
-}
+using namespace keys;
 
 struct Timeout {};
 constexpr Timeout silence{};

@@ -1,5 +1,6 @@
 #include "console/line_entry.h"
 #include "console/read_number.h"
+#include "support/keys.h"
 #include "support/scripted_run.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,8 @@ std::vector<Key> repeated(Key key, int count) {
     return std::vector<Key>(static_cast<std::size_t>(count), key);
 }
 
-const Key enter = Key::of(Key::Kind::Enter);
-const Key backspace = Key::of(Key::Kind::Backspace);
+using keys::backspace;
+using keys::enter;
 
 struct LineEntryTest : ::testing::Test {
     ScreenBackend nothingShown;

@@ -1,5 +1,7 @@
 #include "console/pipe_key_decoder.h"
 
+#include "support/keys.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,26 +12,9 @@
 
 using namespace std::string_view_literals;
 
-static void PrintTo(const Key& key, std::ostream* out) {
-    switch (key.kind) {
-    case Key::Kind::Character: *out << "Character(" << int{key.code} << ")"; return;
-    case Key::Kind::Enter: *out << "Enter"; return;
-    case Key::Kind::Backspace: *out << "Backspace"; return;
-    case Key::Kind::Escape: *out << "Escape"; return;
-    case Key::Kind::Left: *out << "Left"; return;
-    case Key::Kind::EndOfInput: *out << "EndOfInput"; return;
-    }
-}
-
 namespace {
 
-const Key enter = Key::of(Key::Kind::Enter);
-const Key backspace = Key::of(Key::Kind::Backspace);
-const Key escape = Key::of(Key::Kind::Escape);
-
-Key chr(char c) {
-    return Key::character(static_cast<std::uint8_t>(c));
-}
+using namespace keys;
 
 std::vector<Key> decode(std::string_view bytes) {
     PipeKeyDecoder decoder;
