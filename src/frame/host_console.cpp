@@ -87,12 +87,16 @@ void HostConsole::releaseTerminal() {
         return;
     taken_ = false;
     signals::prepareEmergencyRestore(nullptr, false);
+    // The signal that ended the run is still recorded; writing the restore
+    // must not be stopped by it again.
+    givingBack_ = true;
     try {
         if (terminal_)
             terminal_->giveBack(*screen_);
     } catch (const OutputClosed&) {
         // Nobody to show the last bytes to; the settings still go back.
     }
+    givingBack_ = false;
     if (savedTermios_)
         ::tcsetattr(STDIN_FILENO, TCSANOW, &*savedTermios_);
 }
@@ -113,6 +117,8 @@ void HostConsole::stop() {
 }
 
 void HostConsole::serviceSignals(bool waitingForKey) {
+    if (givingBack_)
+        return;
     if (const int signal = signals::termination())
         throw SignalArrived{signal};
     // The rest waits until all output is out and a key is awaited, so that

@@ -40,5 +40,6 @@ private:
     std::unique_ptr<Keyboard> keyboard_;
     std::optional<termios> savedTermios_;
     bool taken_ = false;
+    bool givingBack_ = false;
     bool repaintDue_ = false;
 };
