@@ -1,0 +1,497 @@
+// The built program in a real terminal (tmux): what it draws against the
+// screen model, and the terminal it leaves behind on every way out.
+
+#include "console/glyphs.h"
+#include "console/key.h"
+#include "e2e/tmux_session.h"
+#include "support/scripted_run.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using e2e::milliseconds;
+using e2e::PaneState;
+using e2e::ProgramInPane;
+using e2e::TmuxSession;
+
+// One thing typed: literal text, a named tmux key pressed `times` times, or
+// a point where the screen must show the keys so far before going on.
+struct Step {
+    enum class Kind { Text, Key, Settle };
+    Kind kind;
+    std::string value;
+    int times = 1;
+};
+
+using Script = std::vector<Step>;
+
+Step text(std::string value) {
+    return {Step::Kind::Text, std::move(value)};
+}
+Step key(std::string name, int times = 1) {
+    return {Step::Kind::Key, std::move(name), times};
+}
+Step settle() {
+    return {Step::Kind::Settle, {}};
+}
+
+Script operator+(Script a, const Script& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// What line entry gets from each named key, as the terminal's decoder makes
+// it of the bytes tmux sends.
+Key modelKey(const std::string& name) {
+    if (name == "Enter")
+        return Key::of(Key::Kind::Enter);
+    if (name == "BSpace")
+        return Key::of(Key::Kind::Backspace);
+    if (name == "Escape")
+        return Key::of(Key::Kind::Escape);
+    if (name == "Left")
+        return Key::of(Key::Kind::Left);
+    if (name == "Right")
+        return Key::character(0);
+    if (name == "C-c")
+        return Key::character(3);
+    if (name == "C-z")
+        return Key::character(26);
+    if (name == "C-\\")
+        return Key::character(28);
+    ADD_FAILURE() << "no model for key " << name;
+    return Key::character(0);
+}
+
+std::vector<Key> modelKeys(const Script& script, std::size_t steps) {
+    std::vector<Key> keys;
+    for (std::size_t i = 0; i < steps && i < script.size(); ++i) {
+        const Step& step = script[i];
+        if (step.kind == Step::Kind::Text) {
+            for (const char c : step.value)
+                keys.push_back(Key::character(static_cast<std::uint8_t>(c)));
+        } else if (step.kind == Step::Kind::Key) {
+            for (int n = 0; n < step.times; ++n)
+                keys.push_back(modelKey(step.value));
+        }
+    }
+    return keys;
+}
+
+// The model as it stands waiting for the key after the first `steps` steps.
+ScreenRun modelWaiting(const Script& script, std::size_t steps) {
+    ScriptedKeyboard keyboard(modelKeys(script, steps));
+    keyboard.pauseAtEnd();
+    return runOnScreen(keyboard);
+}
+ScreenRun modelWaiting(const Script& script) {
+    return modelWaiting(script, script.size());
+}
+
+// The model run to its end with these keys.
+ScreenRun modelEnded(const Script& script) {
+    ScriptedKeyboard keyboard(modelKeys(script, script.size()));
+    return runOnScreen(keyboard);
+}
+
+// The screen a terminal of `columns` x `rows` should show for the model:
+// each cell's byte as its glyph, cut at the terminal's width.
+struct Expected {
+    std::vector<std::string> rows;
+    int cursorX = 0;
+    int cursorY = 0;
+};
+
+Expected shown(const ScreenRun& run, bool utf8, int columns = 80, int rows = 25) {
+    Expected expected;
+    for (int row = 1; row <= rows; ++row) {
+        const std::string& cells = run.rows.at(static_cast<std::size_t>(row - 1));
+        std::string line;
+        for (std::size_t i = 0; i < cells.size() && static_cast<int>(i) < columns; ++i)
+            appendGlyph(line, static_cast<std::uint8_t>(cells[i]), utf8);
+        line.erase(line.find_last_not_of(' ') + 1);
+        expected.rows.push_back(line);
+    }
+    // A cursor sent past the last column stops at it.
+    expected.cursorX = std::min(run.cursorColumn, columns) - 1;
+    expected.cursorY = run.cursorRow - 1;
+    return expected;
+}
+
+bool matches(const PaneState& pane, const Expected& expected) {
+    return pane.rows == expected.rows && pane.cursorX == expected.cursorX &&
+           pane.cursorY == expected.cursorY;
+}
+
+std::string difference(const PaneState& pane, const Expected& expected) {
+    std::ostringstream text;
+    text << "expected cursor at row " << expected.cursorY + 1 << " column " << expected.cursorX + 1
+         << "; rows that differ (expected, then shown):\n";
+    for (std::size_t i = 0; i < std::max(pane.rows.size(), expected.rows.size()); ++i) {
+        const std::string want = i < expected.rows.size() ? expected.rows[i] : "(no row)";
+        const std::string got = i < pane.rows.size() ? pane.rows[i] : "(no row)";
+        if (want != got)
+            text << "row " << i + 1 << " want |" << want << "|\n       got  |" << got << "|\n";
+    }
+    text << "the pane: " << pane.describe();
+    return text.str();
+}
+
+::testing::AssertionResult showsModel(const TmuxSession& pane, const Expected& expected,
+                                      std::string_view when,
+                                      milliseconds timeout = e2e::defaultTimeout) {
+    PaneState last;
+    if (pane.waitFor([&](const PaneState& state) { return matches(state, expected); }, last,
+                     timeout))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the screen does not match the model " << when << "\n"
+                                         << difference(last, expected);
+}
+
+// Types the script; where the next key could change what a key before it
+// means, waits for the screen to show it first. A lone Esc is told from the
+// start of a key's sequence only by the pause after it.
+::testing::AssertionResult play(const TmuxSession& pane, const Script& script, bool utf8 = true) {
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        const Step& step = script[i];
+        if (step.kind == Step::Kind::Text)
+            pane.type(step.value);
+        else if (step.kind == Step::Kind::Key)
+            pane.press(step.value, step.times);
+        const bool wait = step.kind == Step::Kind::Settle ||
+                          (step.kind == Step::Kind::Key && step.value == "Escape");
+        if (!wait)
+            continue;
+        auto shownSoFar =
+            showsModel(pane, shown(modelWaiting(script, i + 1), utf8),
+                       "after the first " + std::to_string(i + 1) + " steps of the keys");
+        if (!shownSoFar)
+            return shownSoFar;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The first prompt shown: the program has set the terminal up and waits.
+::testing::AssertionResult atSpeedPrompt(const TmuxSession& pane, bool utf8 = true) {
+    return showsModel(pane, shown(modelWaiting({}), utf8), "at the first prompt");
+}
+
+std::string repeated(std::string_view unit, std::size_t length) {
+    std::string out;
+    while (out.size() < length)
+        out += unit;
+    out.resize(length);
+    return out;
+}
+
+const Script toClosingPrompt = {text("500"),  key("Enter"), text("5"),
+                                key("Enter"), text("12"),   key("Enter")};
+const Script toChosenFrequency = {text("500"), key("Enter"), text("5"), key("Enter")};
+
+class TerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!e2e::onPath("tmux"))
+            GTEST_SKIP() << "tmux is not on PATH";
+    }
+};
+
+// ---------------------------------------------------------------------------
+// What the terminal shows is the screen model, cell for cell.
+
+struct ScreenCase {
+    const char* name;
+    Script keys;
+    const char* locale = "C.UTF-8";
+};
+
+std::ostream& operator<<(std::ostream& os, const ScreenCase& c) {
+    return os << c.name;
+}
+
+class TerminalScreen : public TerminalTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(TerminalScreen, MatchesTheModelForTheSameKeys) {
+    const ScreenCase& c = GetParam();
+    const bool utf8 = std::string_view(c.locale) != "C";
+    ProgramInPane::Options options;
+    options.pane.locale = c.locale;
+    ProgramInPane run(KMITOCET_BINARY, options);
+    ASSERT_TRUE(atSpeedPrompt(run.pane(), utf8));
+    ASSERT_TRUE(play(run.pane(), c.keys, utf8));
+    EXPECT_TRUE(showsModel(run.pane(), shown(modelWaiting(c.keys), utf8), "after all the keys"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TerminalScreen,
+    ::testing::Values(ScreenCase{"TypicalRunAtTheClosingPrompt", toClosingPrompt},
+                      ScreenCase{"VoltageRefusedThenAccepted",
+                                 {text("500"), key("Enter"), text("4"), key("Enter"), settle(),
+                                  text("3"), key("Enter")}},
+                      ScreenCase{"EntryEditedWithBackspaceEscAndLeft",
+                                 {text("12x"), key("BSpace"), settle(), key("Escape"), text("5009"),
+                                  key("Left"), key("Enter"), text("37"), key("Left")}},
+                      ScreenCase{"LongestEntryWrapsOverFourRowsThenBackspaces",
+                                 {text(repeated("1234567890", 255)), settle(), key("BSpace", 80)}},
+                      ScreenCase{"LongestEntryAtTheBottomRowScrolls",
+                                 toChosenFrequency + Script{text(repeated("9876543210", 255)),
+                                                            settle(), key("BSpace", 100)}},
+                      ScreenCase{"RightArrowEntersCodeZeroShownBlank", {key("Right"), text("5")}},
+                      ScreenCase{"BytesAboveAsciiEachTakeACell", {text("\u00e9\u0159\u20ac")}},
+                      ScreenCase{"SignalKeysAreCharacters",
+                                 {key("C-c"), key("C-z"), key("C-\\"), settle(), key("BSpace", 3),
+                                  text("500"), key("Enter")}},
+                      ScreenCase{"SignalKeysAndBytesAboveAsciiAsQuestionMarksWithoutUtf8",
+                                 {key("C-c"), key("C-z"), key("C-\\"), text("\u00e9")},
+                                 "C"},
+                      ScreenCase{"LongSearchScrolls",
+                                 {text("1"), key("Enter"), text("5"), key("Enter")}}),
+    [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Every way out gives the terminal back as it was.
+
+struct WayOut {
+    const char* name;
+    Script keys;    // typed once the first prompt shows
+    int signal = 0; // then sent from outside, while the next key is awaited
+    std::string outcome;
+    std::string shellStatus;
+    std::optional<std::string> input = std::nullopt; // stdin from a file instead
+};
+
+std::ostream& operator<<(std::ostream& os, const WayOut& c) {
+    return os << c.name;
+}
+
+const Script halfEntered = {text("50")};
+
+class TerminalExit : public TerminalTest,
+                     public ::testing::WithParamInterface<std::tuple<WayOut, bool>> {};
+
+TEST_P(TerminalExit, GivesTheTerminalBack) {
+    const auto& [way, hideCursor] = GetParam();
+    ProgramInPane::Options options;
+    options.hideCursor = hideCursor;
+    options.input = way.input;
+    ProgramInPane run(KMITOCET_BINARY, options);
+    TmuxSession& pane = run.pane();
+
+    if (!way.input) {
+        ASSERT_TRUE(atSpeedPrompt(pane));
+        // While it runs the region is the window's 24 rows, so the check
+        // after the end can tell whether it was put back.
+        const PaneState running = pane.state();
+        EXPECT_EQ(running.scrollLower, 23) << running.describe();
+        EXPECT_EQ(running.cursorVisible, !hideCursor) << running.describe();
+        ASSERT_TRUE(play(pane, way.keys));
+        if (way.signal != 0) {
+            ASSERT_TRUE(showsModel(pane, shown(modelWaiting(way.keys), true), "at the prompt"));
+            const pid_t pid = run.pid();
+            ASSERT_GT(pid, 0) << "the launcher did not tell the program's pid";
+            ASSERT_EQ(::kill(pid, way.signal), 0);
+        }
+    }
+    ASSERT_TRUE(run.waitForEnd()) << "the program did not end\n" << pane.state().describe();
+
+    EXPECT_EQ(run.outcome(), way.outcome) << "how the program ended, from its wait status";
+    EXPECT_EQ(run.shellStatus(), way.shellStatus) << "$? of the shell that ran it";
+    EXPECT_EQ(run.modesAfter(), run.modesBefore()) << "stty -g after the end differs";
+    const PaneState after = pane.state();
+    EXPECT_EQ(after.scrollUpper, 0) << after.describe();
+    EXPECT_EQ(after.scrollLower, 24) << after.describe();
+    EXPECT_EQ(after.cursorVisible, !hideCursor) << after.describe();
+
+    // The last screen stays as the model left it.
+    const ScreenRun model = way.input    ? runOnScreen(*way.input)
+                            : way.signal ? modelWaiting(way.keys)
+                                         : modelEnded(way.keys);
+    EXPECT_TRUE(showsModel(pane, shown(model, true), "after the end", milliseconds(0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, TerminalExit,
+    ::testing::Combine(
+        ::testing::Values(
+            WayOut{"OneAtTheClosingPrompt", toClosingPrompt + Script{text("1"), key("Enter")}, 0,
+                   "exit 0", "0"},
+            WayOut{"ZeroAtTheMenu",
+                   {text("1000"), key("Enter"), text("5"), key("Enter"), text("0"), key("Enter")},
+                   0,
+                   "exit 0",
+                   "0"},
+            WayOut{"RunTimeError",
+                   {text("0"), key("Enter"), text("5"), key("Enter")},
+                   0,
+                   "exit 11",
+                   "11"},
+            WayOut{"SignalKeysTypedThenTheRunGoesOn",
+                   Script{key("C-c"), key("C-z"), key("C-\\"), settle(), key("BSpace", 3)} +
+                       toClosingPrompt + Script{text("1"), key("Enter")},
+                   0, "exit 0", "0"},
+            WayOut{"Term", halfEntered, SIGTERM, "signal 15", "143"},
+            WayOut{"Hup", halfEntered, SIGHUP, "signal 1", "129"},
+            WayOut{"Int", halfEntered, SIGINT, "signal 2", "130"},
+            WayOut{"Quit", halfEntered, SIGQUIT, "signal 3", "131"},
+            WayOut{"Segv", halfEntered, SIGSEGV, "signal 11", "139"},
+            WayOut{"EndOfInputFromAFile", {}, 0, "exit 0", "0", "500\n5\n"}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<WayOut, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "CursorHidden" : "CursorShown");
+    });
+
+// The error report sits below an empty row under the voltage entry, and the
+// cursor stays right after it.
+TEST_F(TerminalTest, RunTimeErrorReportEndsTheScreen) {
+    ProgramInPane run(KMITOCET_BINARY);
+    ASSERT_TRUE(atSpeedPrompt(run.pane()));
+    ASSERT_TRUE(play(run.pane(), {text("0"), key("Enter"), text("5"), key("Enter")}));
+    ASSERT_TRUE(run.waitForEnd()) << run.pane().state().describe();
+    EXPECT_EQ(run.outcome(), "exit 11");
+    const PaneState pane = run.pane().state();
+    const std::string report = "Error 11 at pgm-ctr: 991";
+    std::size_t voltageRow = pane.rows.size();
+    for (std::size_t i = 0; i < pane.rows.size(); ++i) {
+        if (pane.rows[i].rfind("zadej napajeci napeti (3 nebo 5V)", 0) == 0)
+            voltageRow = i;
+    }
+    ASSERT_LT(voltageRow + 2, pane.rows.size()) << pane.describe();
+    EXPECT_EQ(pane.rows[voltageRow].back(), '5') << pane.describe();
+    EXPECT_EQ(pane.rows[voltageRow + 1], "") << pane.describe();
+    EXPECT_EQ(pane.rows[voltageRow + 2], report) << pane.describe();
+    EXPECT_EQ(pane.cursorY, static_cast<int>(voltageRow + 2)) << pane.describe();
+    EXPECT_EQ(pane.cursorX, static_cast<int>(report.size())) << pane.describe();
+}
+
+// ---------------------------------------------------------------------------
+// Stopped from outside, the terminal is the user's; continued, it is the
+// program's again, raw and repainted.
+
+TEST_F(TerminalTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+    ProgramInPane run(KMITOCET_BINARY);
+    TmuxSession& pane = run.pane();
+    ASSERT_TRUE(atSpeedPrompt(pane));
+    ASSERT_TRUE(play(pane, halfEntered + Script{settle()}));
+    const pid_t pid = run.pid();
+    ASSERT_GT(pid, 0);
+
+    ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }))
+        << "not stopped by SIGTSTP; state " << e2e::processState(pid);
+    EXPECT_EQ(e2e::ttyModes(pane.paneTty()), run.modesBefore())
+        << "while stopped, the terminal is not in the mode found at the start";
+    PaneState stopped;
+    EXPECT_TRUE(pane.waitFor(
+        [](const PaneState& s) { return s.scrollUpper == 0 && s.scrollLower == 24; }, stopped))
+        << "while stopped, the scroll region is not the whole screen\n"
+        << stopped.describe();
+
+    // What a shell writes meanwhile must be painted over on return.
+    {
+        const int tty = ::open(pane.paneTty().c_str(), O_WRONLY | O_NOCTTY);
+        ASSERT_GE(tty, 0);
+        const std::string_view scribble = "\x1b[H\x1b[2J[1]+  Stopped  kmitocet\r\n$ ";
+        EXPECT_EQ(::write(tty, scribble.data(), scribble.size()),
+                  static_cast<ssize_t>(scribble.size()));
+        ::close(tty);
+    }
+    PaneState last;
+    ASSERT_TRUE(pane.waitFor(
+        [](const PaneState& s) {
+            return !s.rows.empty() && s.rows[0] == "[1]+  Stopped  kmitocet";
+        },
+        last))
+        << last.describe();
+
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(showsModel(pane, shown(modelWaiting(halfEntered), true), "once continued"));
+    std::istringstream settings(e2e::ttySettings(pane.paneTty()));
+    const std::set<std::string> flags{std::istream_iterator<std::string>(settings), {}};
+    for (const char* flag : {"-icanon", "-echo", "-isig", "-iexten", "-ixon", "-icrnl"})
+        EXPECT_EQ(flags.count(flag), 1u) << flag << " not set once continued";
+
+    // Echo, line editing or signal keys would each show here: "^C", nothing
+    // until Enter, or the end of the run.
+    const Script more = halfEntered + Script{text("0"), key("C-c")};
+    ASSERT_TRUE(play(pane, {text("0"), key("C-c")}));
+    ASSERT_TRUE(showsModel(pane, shown(modelWaiting(more), true), "typing once continued"));
+
+    const Script rest = {key("BSpace"), key("Enter"), text("5"), key("Enter"),
+                         text("12"),    key("Enter"), text("1"), key("Enter")};
+    ASSERT_TRUE(play(pane, rest));
+    ASSERT_TRUE(run.waitForEnd()) << pane.state().describe();
+    EXPECT_EQ(run.outcome(), "exit 0");
+    EXPECT_EQ(run.modesAfter(), run.modesBefore());
+    EXPECT_TRUE(showsModel(pane, shown(modelEnded(more + rest), true), "after the end"));
+}
+
+// ---------------------------------------------------------------------------
+// A resize repaints: cut to a narrower, lower terminal, whole again when it
+// grows back.
+
+TEST_F(TerminalTest, ResizeRepaintsTheScreen) {
+    ProgramInPane run(KMITOCET_BINARY);
+    TmuxSession& pane = run.pane();
+    ASSERT_TRUE(atSpeedPrompt(pane));
+    ASSERT_TRUE(play(pane, halfEntered + Script{settle()}));
+    const ScreenRun model = modelWaiting(halfEntered);
+
+    pane.resize(60, 24);
+    EXPECT_TRUE(showsModel(pane, shown(model, true, 60, 24), "on a 60x24 terminal"));
+
+    pane.resize(80, 25);
+    ASSERT_TRUE(showsModel(pane, shown(model, true), "grown back to 80x25"));
+
+    const Script more = halfEntered + Script{text("0"), key("Enter")};
+    ASSERT_TRUE(play(pane, {text("0"), key("Enter")}));
+    EXPECT_TRUE(showsModel(pane, shown(modelWaiting(more), true), "typing after the resize"));
+}
+
+// ---------------------------------------------------------------------------
+// Keys typed while a long search prints are the next entries.
+
+TEST_F(TerminalTest, KeysTypedDuringALongSearchAreTheNextEntries) {
+    ProgramInPane run(KMITOCET_BINARY);
+    TmuxSession& pane = run.pane();
+    ASSERT_TRUE(atSpeedPrompt(pane));
+    const Script search = {text("1E-40"), key("Enter"), text("3"), key("Enter")};
+    ASSERT_TRUE(play(pane, search));
+    PaneState printing;
+    ASSERT_TRUE(pane.waitFor(
+        [](const PaneState& s) {
+            for (const auto& row : s.rows) {
+                if (row.rfind(" f ", 0) == 0)
+                    return true;
+            }
+            return false;
+        },
+        printing))
+        << "the search trace did not start\n"
+        << printing.describe();
+    const Script ahead = {text("24"), key("Enter"), text("1"), key("Enter")};
+    ASSERT_TRUE(play(pane, ahead));
+
+    ASSERT_TRUE(run.waitForEnd(milliseconds(60000))) << pane.state().describe();
+    EXPECT_EQ(run.outcome(), "exit 0");
+    EXPECT_EQ(run.modesAfter(), run.modesBefore());
+    const PaneState after = pane.state();
+    bool chosenShown = false;
+    for (const auto& row : after.rows) {
+        if (row.rfind("zadej zvoleny kmitocet", 0) == 0)
+            chosenShown = row.size() >= 2 && row.substr(row.size() - 2) == "24";
+    }
+    EXPECT_TRUE(chosenShown) << "the chosen-frequency entry does not show 24\n" << after.describe();
+    EXPECT_TRUE(showsModel(pane, shown(modelEnded(search + ahead), true), "after the end",
+                           milliseconds(0)));
+}
+
+} // namespace
