@@ -99,7 +99,8 @@ void TerminalBackend::moveTo(int row, int column) {
         pending_ += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
     }
     row_ = row;
-    column_ = column;
+    // A terminal narrower than the screen stops the cursor at its margin.
+    column_ = column > terminalColumns_ ? 0 : column;
 }
 
 void TerminalBackend::send() {

@@ -1,0 +1,468 @@
+// The built program with its standard input and output on pipes, as a shell
+// pipeline or a redirection would give them.
+
+#include "support/scripted_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <poll.h>
+#include <string>
+#include <string_view>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum class Input { Bytes, File, Closed, DevNull };
+
+struct Options {
+    Input input = Input::Bytes;
+    std::string_view bytes;
+    int file = -1; // for Input::File, read from its current offset
+    // Like `| head -n N`: after this many lines the reading end is closed.
+    int closeAfterLines = -1;
+    std::chrono::milliseconds timeout{10000};
+};
+
+struct ChildRun {
+    std::string out;
+    std::string err;
+    bool exited = false;
+    int status = -1; // the exit status when exited
+    int signal = 0;  // the terminating signal otherwise
+    bool timedOut = false;
+    long peakKb = 0; // ru_maxrss
+    double seconds = 0;
+    // From closing standard output to the child being reaped.
+    double secondsAfterClose = -1;
+    // Some process of the child's group still lived after it was reaped.
+    bool leftBehind = false;
+};
+
+std::ostream& operator<<(std::ostream& os, const ChildRun& run) {
+    if (run.timedOut)
+        return os << "timed out";
+    if (run.exited)
+        os << "exit " << run.status;
+    else
+        os << "signal " << run.signal << " (" << strsignal(run.signal) << ")";
+    return os << ", stderr \"" << run.err << "\"";
+}
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// Appends what is there; false once the writer has gone.
+bool drain(int fd, std::string& into) {
+    char buffer[65536];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count > 0) {
+        into.append(buffer, static_cast<std::size_t>(count));
+        return true;
+    }
+    return count < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+[[noreturn]] void execProgram(const Options& options, int in, int out, int err) {
+    // A shell starts a pipeline's commands with the default disposition of
+    // SIGPIPE and nothing blocked; this process ignores SIGPIPE meanwhile,
+    // and an ignored signal would stay ignored across exec.
+    std::signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::setpgid(0, 0);
+    switch (options.input) {
+    case Input::Bytes: ::dup2(in, STDIN_FILENO); break;
+    case Input::File: ::dup2(options.file, STDIN_FILENO); break;
+    case Input::Closed: ::close(STDIN_FILENO); break;
+    case Input::DevNull: {
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, STDIN_FILENO);
+        break;
+    }
+    }
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    ::execl(KMITOCET_BINARY, KMITOCET_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+}
+
+// Writing keys to a child that has already ended must not end us; the
+// disposition goes back afterwards, as other tests start programs too.
+class SigpipeIgnored {
+public:
+    SigpipeIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &saved_);
+    }
+    ~SigpipeIgnored() { sigaction(SIGPIPE, &saved_, nullptr); }
+    SigpipeIgnored(const SigpipeIgnored&) = delete;
+    SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+
+private:
+    struct sigaction saved_ {};
+};
+
+ChildRun runBuilt(const Options& options) {
+    const SigpipeIgnored sigpipeIgnored;
+    ChildRun run;
+    int in[2] = {-1, -1};
+    int out[2];
+    int err[2];
+    if ((options.input == Input::Bytes && ::pipe2(in, O_CLOEXEC) != 0) ||
+        ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return run;
+    }
+    const auto start = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        execProgram(options, in[0], out[1], err[1]);
+    if (pid < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        return run;
+    }
+    ::setpgid(pid, pid);
+    closeFd(in[0]);
+    closeFd(out[1]);
+    closeFd(err[1]);
+    int keys = in[1];
+    int output = out[0];
+    int errors = err[0];
+    std::size_t written = 0;
+    if (keys >= 0) {
+        ::fcntl(keys, F_SETFL, O_NONBLOCK);
+        if (options.bytes.empty())
+            closeFd(keys);
+    }
+    const auto deadline = start + options.timeout;
+    Clock::time_point closedAt{};
+    auto remainingMs = [&] {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        return static_cast<int>(std::max<long long>(left.count(), 0));
+    };
+
+    while ((output >= 0 || errors >= 0) && !run.timedOut) {
+        pollfd fds[3];
+        nfds_t count = 0;
+        for (const auto& [fd, events] :
+             {std::pair{keys, POLLOUT}, std::pair{output, POLLIN}, std::pair{errors, POLLIN}})
+            if (fd >= 0)
+                fds[count++] = {fd, static_cast<short>(events), 0};
+        const int ready = ::poll(fds, count, remainingMs());
+        if (ready == 0) {
+            run.timedOut = true;
+            break;
+        }
+        for (nfds_t i = 0; i < count; ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            if (fds[i].fd == keys) {
+                const ssize_t sent =
+                    ::write(keys, options.bytes.data() + written, options.bytes.size() - written);
+                if (sent > 0)
+                    written += static_cast<std::size_t>(sent);
+                if ((sent < 0 && errno != EAGAIN && errno != EINTR) ||
+                    written == options.bytes.size())
+                    closeFd(keys);
+            } else if (fds[i].fd == output) {
+                if (!drain(output, run.out))
+                    closeFd(output);
+                if (options.closeAfterLines >= 0 &&
+                    std::count(run.out.begin(), run.out.end(), '\n') >= options.closeAfterLines) {
+                    closeFd(output);
+                    closedAt = Clock::now();
+                }
+            } else if (!drain(errors, run.err)) {
+                closeFd(errors);
+            }
+        }
+    }
+    closeFd(keys);
+    closeFd(output);
+    closeFd(errors);
+
+    int status = 0;
+    rusage usage{};
+    if (run.timedOut)
+        ::kill(-pid, SIGKILL);
+    for (;;) {
+        const pid_t reaped = ::wait4(pid, &status, run.timedOut ? 0 : WNOHANG, &usage);
+        if (reaped == pid)
+            break;
+        if (reaped < 0 && errno != EINTR) {
+            ADD_FAILURE() << "wait4: " << std::strerror(errno);
+            return run;
+        }
+        if (reaped == 0 && Clock::now() >= deadline) {
+            run.timedOut = true;
+            ::kill(-pid, SIGKILL);
+        } else if (reaped == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    if (run.timedOut)
+        ADD_FAILURE() << "the program did not end within " << options.timeout.count() << " ms";
+    run.seconds = secondsSince(start);
+    if (closedAt != Clock::time_point{})
+        run.secondsAfterClose = std::chrono::duration<double>(Clock::now() - closedAt).count();
+    run.exited = WIFEXITED(status);
+    run.status = run.exited ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    run.peakKb = usage.ru_maxrss;
+    run.leftBehind = ::kill(-pid, 0) == 0 || errno != ESRCH;
+    return run;
+}
+
+ChildRun runBuilt(std::string_view bytes) {
+    Options options;
+    options.bytes = bytes;
+    return runBuilt(options);
+}
+
+// Where two long texts part, for a message that stays readable.
+std::string difference(const std::string& actual, const std::string& expected) {
+    if (actual == expected)
+        return "none";
+    const auto at = static_cast<std::size_t>(
+        std::mismatch(actual.begin(),
+                      actual.begin() +
+                          static_cast<std::ptrdiff_t>(std::min(actual.size(), expected.size())),
+                      expected.begin())
+            .first -
+        actual.begin());
+    const std::size_t from = at < 80 ? 0 : at - 80;
+    return "at byte " + std::to_string(at) + " of " + std::to_string(actual.size()) + " / " +
+           std::to_string(expected.size()) + "\nactual:   \"" + actual.substr(from, 160) +
+           "\"\nexpected: \"" + expected.substr(from, 160) + "\"";
+}
+
+bool onlyTranscriptBytes(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == '\n' || (byte >= 32 && byte <= 126);
+    });
+}
+
+bool endsWith(const std::string& text, std::string_view ending) {
+    return text.size() >= ending.size() &&
+           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+long countOf(const std::string& text, char c) {
+    return static_cast<long>(std::count(text.begin(), text.end(), c));
+}
+
+constexpr std::string_view speedPrompt =
+    "cyklech / milisec. (odpovida frekvenci krystalu/12 v KHz)    ";
+
+TEST(PipeRun, TypicalDialogueEndsWithStatusZero) {
+    const ChildRun run = runBuilt("500\n5\n12\n1\n");
+    ASSERT_TRUE(run.exited && run.status == 0) << run;
+    EXPECT_EQ(run.err, "");
+    const std::string& text = run.out;
+    EXPECT_EQ(text.rfind("Program optimalizuje kmitocet krystalu procesoru ATMEL AT89C2051\n", 0),
+              0u);
+    for (const std::string_view line : {
+             std::string_view("cyklech / milisec. (odpovida frekvenci krystalu/12 v KHz)    500\n"),
+             std::string_view("zadej napajeci napeti (3 nebo 5V)                    5\n"),
+             std::string_view("optimalni kmitocet krystalu                17.01601      [ MHz ]\n"),
+             std::string_view("zadej zvoleny kmitocet [MHz]   12\n"),
+             std::string_view("spotreba je    6.78          [ mA ]\n"),
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_TRUE(endsWith(text, "0 = opakuj,  1 = konec   1\n"))
+        << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
+    EXPECT_TRUE(onlyTranscriptBytes(text));
+}
+
+struct Script {
+    const char* name;
+    std::string_view bytes;
+};
+
+std::ostream& operator<<(std::ostream& os, const Script& script) {
+    return os << script.name;
+}
+
+class PipeTranscript : public ::testing::TestWithParam<Script> {};
+
+// The process around the dialogue (descriptors, buffering, exit status)
+// adds nothing to and takes nothing from what the dialogue writes.
+TEST_P(PipeTranscript, BuiltProgramWritesWhatTheInProcessRunWrites) {
+    const std::string_view bytes = GetParam().bytes;
+    const ChildRun run = runBuilt(bytes);
+    const TranscriptRun expected = runTranscript(bytes);
+    ASSERT_TRUE(run.exited) << run;
+    EXPECT_EQ(run.status, expected.outcome.status);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out == expected.text) << difference(run.out, expected.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, PipeTranscript,
+    ::testing::Values(Script{"Typical", "500\n5\n12\n1\n"},
+                      Script{"RepeatedThenInputEnds", "500\n3\n12\n0\n250\n5\n30\n0\n"},
+                      Script{"FiveRefusals", "3000\n2500\n2100\n2001\n5000\n6000\n500\n5\n12\n1\n"},
+                      Script{"VoltageAskedAgain", "500\n4\n0\n5\n1\n3\n12\n1\n"},
+                      Script{"OutOfRangeMenuEnds", "2000\n3\n0\n"},
+                      Script{"OutOfRangeMenuAgain", "2000\n3\n2\n500\n5\n12\n1\n"},
+                      Script{"ErrorAt991", "0\n5\n"}, Script{"ErrorAt1372", "-1\n5\n"},
+                      Script{"EndsAtEmptyEntry", "500\n5\n"},
+                      Script{"EndsInUnfinishedEntry", "500\n5\n1"},
+                      Script{"EndsInUnfinishedLastEntry", "500\n5\n12\n1"},
+                      Script{"CrLf", "500\r\n5\r\n12\r\n1\r\n"}, Script{"Cr", "500\r5\r12\r1\r"},
+                      Script{"CrThenLfAreOneEnter", "500\r\n\n5\r\r\n12\n\r1\r"},
+                      Script{"Erasing", "7\x1b"
+                                        "50x\b0\x7f"
+                                        "0\n5\n99\b\b12\n\x7f\x7f"
+                                        "1\n"}),
+    [](const ::testing::TestParamInfo<Script>& info) { return std::string(info.param.name); });
+
+// A line of a megabyte: the entry takes its first 255 characters and the
+// rest pass through without being kept.
+TEST(PipeInput, MegabyteLineIsCutToTheEntryLimitQuicklyAndInLittleMemory) {
+    const std::string_view head = "5";
+    const std::string_view tail = "\n5\n12\n1\n";
+    constexpr std::size_t lineLength = 1'000'000;
+    // From a file written piece by piece: ru_maxrss also counts the pages
+    // of this process that the fork copied, and a megabyte held here would
+    // hide a megabyte held there.
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const std::string piece(10'000, 'x');
+    std::fwrite(head.data(), 1, head.size(), file);
+    for (std::size_t written = 0; written < lineLength; written += piece.size())
+        std::fwrite(piece.data(), 1, piece.size(), file);
+    std::fwrite(tail.data(), 1, tail.size(), file);
+    ASSERT_EQ(std::fflush(file), 0);
+    std::rewind(file);
+
+    // The same dialogue with a short entry, for the memory it needs anyway.
+    const ChildRun typical = runBuilt("500\n5\n12\n1\n");
+    Options options;
+    options.input = Input::File;
+    options.file = fileno(file);
+    const ChildRun run = runBuilt(options);
+    std::fclose(file);
+    ASSERT_TRUE(run.exited && run.status == 0) << run;
+    EXPECT_EQ(run.err, "");
+    EXPECT_LT(run.seconds, 2.0);
+    EXPECT_EQ(countOf(run.out, 'x'), 254);
+    EXPECT_NE(run.out.find(std::string(speedPrompt) + "5" + std::string(18, 'x') + "\n"),
+              std::string::npos);
+    EXPECT_LT(run.peakKb, 16 * 1024);
+    // Not even the line once over.
+    EXPECT_LT(run.peakKb, typical.peakKb + static_cast<long>(lineLength / 2 / 1024))
+        << "typical run: " << typical.peakKb << " kB";
+    const TranscriptRun expected =
+        runTranscript(std::string(head) + std::string(lineLength, 'x') + std::string(tail));
+    EXPECT_TRUE(run.out == expected.text) << difference(run.out, expected.text);
+
+    RecordProperty("megabyte_line_seconds", std::to_string(run.seconds));
+    RecordProperty("megabyte_line_peak_kb", std::to_string(run.peakKb));
+    RecordProperty("typical_run_peak_kb", std::to_string(typical.peakKb));
+    std::cout << "megabyte line: " << run.seconds << " s, peak " << run.peakKb
+              << " kB (typical run: peak " << typical.peakKb << " kB)\n";
+}
+
+// Every byte value as a key. The Enter, erase and Esc bytes come where the
+// run still ends normally; the other 251 follow "500" in the speed entry.
+TEST(PipeInput, EveryByteValueAsAKeyLeavesOnlyPrintableAsciiAndLineFeeds) {
+    std::string bytes = "500";
+    for (int byte = 0; byte < 256; ++byte)
+        if (byte != '\n' && byte != '\r' && byte != 8 && byte != 27 && byte != 127)
+            bytes.push_back(static_cast<char>(byte));
+    bytes += "\x08\x7f\r\n9\x1b"
+             "5\n12\n1\n";
+    const ChildRun run = runBuilt(bytes);
+    ASSERT_TRUE(run.exited && run.status == 0) << run;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(onlyTranscriptBytes(run.out));
+    // 0-31 less the four keys, 128-255 less the two erased at the end, and
+    // the '?' key itself.
+    EXPECT_EQ(countOf(run.out, '?'), 28 + 126 + 1);
+    EXPECT_NE(run.out.find("spotreba je    6.78          [ mA ]\n"), std::string::npos);
+    const TranscriptRun expected = runTranscript(bytes);
+    EXPECT_TRUE(run.out == expected.text) << difference(run.out, expected.text);
+}
+
+TEST(PipeInput, NoInputEndsAfterTheSpeedPrompt) {
+    const std::string expected =
+        "rezimu na preruseni od casovace.\n\n\n\n\n\n"
+        "zadej pozadovanou prumernou vypocetni rychlost procesoru v strojovych\n" +
+        std::string(speedPrompt) + "\n";
+    for (const Input input : {Input::Closed, Input::DevNull}) {
+        Options options;
+        options.input = input;
+        const ChildRun run = runBuilt(options);
+        ASSERT_TRUE(run.exited && run.status == 0) << run;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind("Program optimalizuje", 0), 0u) << run.out;
+        EXPECT_TRUE(endsWith(run.out, expected)) << run.out;
+        EXPECT_EQ(run.out, runTranscript("").text);
+    }
+}
+
+// `kmitocet < script | head -n 3`: the reader goes while a long search is
+// still being written.
+TEST(PipeOutput, ClosedReaderEndsTheRunPromptlyAndQuietly) {
+    for (const std::string_view script :
+         {std::string_view("-1\n5\n"), std::string_view("1E-40\n3\n")}) {
+        SCOPED_TRACE("speed and voltage " + std::string(script.substr(0, script.find('\n'))) +
+                     ", " + std::string(script.substr(script.find('\n') + 1, 1)));
+        Options options;
+        options.bytes = script;
+        options.closeAfterLines = 3;
+        const ChildRun run = runBuilt(options);
+        // Speed -1 ends with error 6 when its output is read to the end, so
+        // status 0 says the run ended at the closed pipe.
+        ASSERT_TRUE(run.exited) << run;
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_GE(run.secondsAfterClose, 0);
+        EXPECT_LT(run.secondsAfterClose, 1.5);
+        EXPECT_FALSE(run.leftBehind);
+        EXPECT_EQ(run.out.rfind("Program optimalizuje kmitocet krystalu procesoru ATMEL "
+                                "AT89C2051\ntak, aby vzhledm k pozadovane prumerne vypocetni "
+                                "rychlosti byl\nprikon procesoru minimalni.",
+                                0),
+                  0u);
+    }
+}
+
+TEST(PipeOutput, LongSearchTranscriptTime) {
+    const ChildRun run = runBuilt("-1\n5\n");
+    ASSERT_TRUE(run.exited && run.status == 6) << run;
+    EXPECT_TRUE(endsWith(run.out, "\nError 6 at pgm-ctr: 1372"));
+    EXPECT_LT(run.seconds, 5.0);
+    RecordProperty("speed_minus_one_seconds", std::to_string(run.seconds));
+    RecordProperty("speed_minus_one_bytes", std::to_string(run.out.size()));
+    std::cout << "speed -1 transcript: " << run.out.size() << " bytes, " << countOf(run.out, '\n')
+              << " lines in " << run.seconds << " s\n";
+}
+
+} // namespace
