@@ -82,7 +82,7 @@ void HostConsole::takeTerminal() {
     taken_ = true;
 }
 
-void HostConsole::releaseTerminal() {
+void HostConsole::giveBack() {
     if (!taken_)
         return;
     taken_ = false;
@@ -101,12 +101,8 @@ void HostConsole::releaseTerminal() {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &*savedTermios_);
 }
 
-void HostConsole::giveBack() {
-    releaseTerminal();
-}
-
 void HostConsole::stop() {
-    releaseTerminal();
+    giveBack();
     std::signal(SIGTSTP, SIG_DFL);
     ::raise(SIGTSTP);
     // Here once continued.

@@ -30,7 +30,6 @@ public:
 
 private:
     void takeTerminal();
-    void releaseTerminal();
     void stop();
 
     FdSink sink_;
