@@ -35,9 +35,9 @@ bool Screen::printNumber(ExtendedReal value) {
 // An item that does not fit into the rest of the line, but would fit on a
 // line of its own, starts on the next line; a longer one just wraps.
 void Screen::printItem(std::string_view text) {
+    // A pending scroll leaves the cursor at column 1 of the line to come.
     const auto length = static_cast<int>(text.size());
-    const int column = scrollPending_ ? 1 : column_;
-    if (column + length - 1 > lineWidth_ && length <= lineWidth_)
+    if (column_ + length - 1 > lineWidth_ && length <= lineWidth_)
         endLine();
     putChars(text);
 }
