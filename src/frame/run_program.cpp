@@ -5,6 +5,14 @@
 #include "frame/program_frame.h"
 #include "frame/run_error.h"
 
+namespace {
+
+Outcome endedBy(const SignalArrived& arrived) {
+    return {Outcome::Kind::Signal, 128 + arrived.signal, arrived.signal};
+}
+
+} // namespace
+
 Outcome runProgram(Screen& screen, Keyboard& keyboard) {
     clearPendingFault();
     ProgramFrame frame(screen);
@@ -18,14 +26,14 @@ Outcome runProgram(Screen& screen, Keyboard& keyboard) {
     } catch (const OutputClosed&) {
         return {Outcome::Kind::OutputClosed, 0, 0};
     } catch (const SignalArrived& arrived) {
-        return {Outcome::Kind::Signal, 128 + arrived.signal, arrived.signal};
+        return endedBy(arrived);
     }
     try {
         screen.flush();
     } catch (const OutputClosed&) {
         // The report or last line could not be shown; the outcome stands.
     } catch (const SignalArrived& arrived) {
-        return {Outcome::Kind::Signal, 128 + arrived.signal, arrived.signal};
+        return endedBy(arrived);
     }
     return outcome;
 }
