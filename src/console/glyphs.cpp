@@ -2,8 +2,9 @@
 
 namespace {
 
-// Code page 437's pictures for the control codes. 0 is drawn as a blank,
-// which it is on the original screen too.
+// Code page 437's pictures for the control codes. 0 is drawn as a blank:
+// a key without a code (an arrow, a function key) enters it, and an empty
+// cell is what the user expects to see for a key that types nothing.
 constexpr char16_t lowGlyphs[32] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, // 0-7
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C, // 8-15

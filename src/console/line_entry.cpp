@@ -28,9 +28,9 @@ std::optional<std::string> editLine(Screen& screen, Keyboard& keyboard) {
             while (!entry.empty())
                 eraseLast(screen, entry);
             break;
-        case Key::Kind::Enter: screen.endEntry(entry); return entry;
+        case Key::Kind::Enter: screen.endEntry(entry, true); return entry;
         case Key::Kind::EndOfInput:
-            screen.endEntry(entry);
+            screen.endEntry(entry, false);
             if (entry.empty())
                 return std::nullopt;
             return entry;

@@ -6,8 +6,9 @@
 #include <cmath>
 
 Screen::Screen(int lineWidth, ScreenBackend& backend)
-    : lineWidth_(lineWidth), backend_(backend),
-      cells_(static_cast<std::size_t>(screenRows * lineWidth), ' ') {}
+    : lineWidth_(std::clamp(lineWidth, 1, maxLineWidth)), backend_(backend) {
+    cells_.fill(' ');
+}
 
 std::string_view Screen::rowText(int row) const {
     return {&cells_[index(row, 1)], static_cast<std::size_t>(lineWidth_)};
@@ -104,10 +105,8 @@ void Screen::carryOutPendingScroll() {
 }
 
 void Screen::scroll() {
-    const auto width = static_cast<std::size_t>(lineWidth_);
-    std::copy(cells_.begin() + static_cast<std::ptrdiff_t>(width),
-              cells_.begin() + static_cast<std::ptrdiff_t>(windowRows * width), cells_.begin());
-    std::fill(cells_.begin() + static_cast<std::ptrdiff_t>((windowRows - 1) * width),
-              cells_.begin() + static_cast<std::ptrdiff_t>(windowRows * width), ' ');
+    const auto width = static_cast<std::ptrdiff_t>(lineWidth_);
+    std::copy(cells_.begin() + width, cells_.begin() + windowRows * width, cells_.begin());
+    std::fill(cells_.begin() + (windowRows - 1) * width, cells_.begin() + windowRows * width, ' ');
     backend_.scrolled(*this);
 }

@@ -3,9 +3,9 @@
 #include "console/screen_backend.h"
 #include "frame/extended_real.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 // The text screen the dialogue prints on: 25 rows of lineWidth cells, of
 // which rows 1 to 24 form the window that wraps and scrolls. Row 25 is only
@@ -15,7 +15,10 @@ public:
     static constexpr int screenRows = 25;
     static constexpr int windowRows = 24;
     static constexpr int zoneWidth = 14;
+    // The cells are held in place, so a screen never allocates.
+    static constexpr int maxLineWidth = 80;
 
+    // `lineWidth` is 40 to maxLineWidth.
     Screen(int lineWidth, ScreenBackend& backend);
 
     void clearScreen();
@@ -30,7 +33,9 @@ public:
     void cursorBack();
 
     void beginEntry() { backend_.entryStarted(*this); }
-    void endEntry(std::string_view text) { backend_.entryEnded(*this, text); }
+    void endEntry(std::string_view text, bool byEnter) {
+        backend_.entryEnded(*this, text, byEnter);
+    }
     void flush() { backend_.flush(*this); }
 
     int lineWidth() const { return lineWidth_; }
@@ -52,7 +57,7 @@ private:
 
     int lineWidth_;
     ScreenBackend& backend_;
-    std::vector<char> cells_;
+    std::array<char, screenRows * maxLineWidth> cells_;
     int row_ = 1;
     int column_ = 1;
     bool scrollPending_ = false;

@@ -20,9 +20,10 @@ public:
     // Rows 2 to 24 have moved up one row.
     virtual void scrolled(const Screen&) {}
     virtual void cleared(const Screen&) {}
-    // Line entry begins and ends; the text is the entry as it finally stands.
+    // Line entry begins and ends; the text is the entry as it finally
+    // stands, ended by Enter or by the end of input.
     virtual void entryStarted(const Screen&) {}
-    virtual void entryEnded(const Screen&, std::string_view /*text*/) {}
+    virtual void entryEnded(const Screen&, std::string_view /*text*/, bool /*byEnter*/) {}
     // Show everything so far; called before a key is awaited and at the end.
     virtual void flush(const Screen&) {}
 };

@@ -16,11 +16,17 @@
 namespace {
 constexpr std::string_view setScrollRegion = "\x1b[1;24r";
 constexpr std::string_view clearAll = "\x1b[H\x1b[2J";
+// A long search goes out in batches of about this size, each ending at a
+// line boundary, so it is seen as it runs.
 constexpr std::size_t flushThreshold = 16 * 1024;
 } // namespace
 
-TerminalBackend::TerminalBackend(OutputSink& sink, bool utf8, int terminalColumns)
-    : sink_(sink), utf8_(utf8), terminalColumns_(terminalColumns) {}
+TerminalBackend::TerminalBackend(OutputSink& sink, bool utf8, int terminalColumns,
+                                 BatchListener* listener)
+    : sink_(sink), listener_(listener), utf8_(utf8), terminalColumns_(terminalColumns) {
+    // A whole batch and a repaint fit without growing the buffer.
+    pending_.reserve(2 * flushThreshold);
+}
 
 void TerminalBackend::takeOver() {
     pending_ += setScrollRegion;
@@ -29,7 +35,7 @@ void TerminalBackend::takeOver() {
 }
 
 void TerminalBackend::giveBack(const Screen& screen) {
-    flush(screen);
+    sendAll(screen);
     pending_ += restoreSequence;
     send();
 }
@@ -49,7 +55,15 @@ void TerminalBackend::repaint(const Screen& screen, int terminalColumns) {
             appendGlyph(pending_, static_cast<std::uint8_t>(text[i]), utf8_);
         column_ = 0;
     }
-    flush(screen);
+    // With the bottom line's scroll still due, the terminal's cursor waits
+    // after the last column, as it did before: its last cell drawn again.
+    const int last = screen.lineWidth();
+    if (screen.scrollPending() && last <= terminalColumns_) {
+        moveTo(Screen::windowRows, last);
+        appendGlyph(pending_, screen.cell(Screen::windowRows, last), utf8_);
+        column_ = 0;
+    }
+    sendAll(screen);
 }
 
 void TerminalBackend::written(const Screen& screen, int row, int column, std::uint8_t byte) {
@@ -60,8 +74,14 @@ void TerminalBackend::written(const Screen& screen, int row, int column, std::ui
     moveTo(row, column);
     appendGlyph(pending_, byte, utf8_);
     column_ = column == screen.lineWidth() || column == terminalColumns_ ? 0 : column + 1;
-    if (pending_.size() >= flushThreshold)
-        send();
+}
+
+void TerminalBackend::lineAdvanced(const Screen& screen) {
+    if (pending_.size() < flushThreshold)
+        return;
+    send();
+    if (listener_ != nullptr)
+        listener_->batchSent(screen);
 }
 
 void TerminalBackend::scrolled(const Screen&) {
@@ -79,6 +99,12 @@ void TerminalBackend::cleared(const Screen&) {
 }
 
 void TerminalBackend::flush(const Screen& screen) {
+    sendAll(screen);
+    if (listener_ != nullptr)
+        listener_->batchSent(screen);
+}
+
+void TerminalBackend::sendAll(const Screen& screen) {
     // While the scroll of the bottom line is still due the cursor stays
     // after the last column, where the terminal put it.
     if (!screen.scrollPending())
@@ -104,9 +130,5 @@ void TerminalBackend::moveTo(int row, int column) {
 }
 
 void TerminalBackend::send() {
-    if (pending_.empty())
-        return;
-    std::string out;
-    out.swap(pending_);
-    sink_.write(out);
+    sendAndClear(sink_, pending_);
 }

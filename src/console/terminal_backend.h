@@ -13,6 +13,15 @@
 // repaints the whole screen from the cells.
 class TerminalBackend : public ScreenBackend {
 public:
+    // Told each time everything written so far has gone out while the
+    // screen stands complete: the moment to act on a resize or a stop
+    // without leaving anything half drawn.
+    class BatchListener {
+    public:
+        virtual ~BatchListener() = default;
+        virtual void batchSent(const Screen& screen) = 0;
+    };
+
     // Puts the cursor back where it stands after the scroll region is reset
     // (setting a region homes the cursor). Safe to write from a signal
     // handler: it is a constant.
@@ -20,7 +29,8 @@ public:
                                                         "7\x1b[r\x1b"
                                                         "8";
 
-    TerminalBackend(OutputSink& sink, bool utf8, int terminalColumns);
+    TerminalBackend(OutputSink& sink, bool utf8, int terminalColumns,
+                    BatchListener* listener = nullptr);
 
     // Sets the scroll region; done once at start.
     void takeOver();
@@ -31,15 +41,19 @@ public:
     void giveBack(const Screen& screen);
 
     void written(const Screen&, int row, int column, std::uint8_t byte) override;
+    void lineAdvanced(const Screen& screen) override;
     void scrolled(const Screen&) override;
     void cleared(const Screen&) override;
     void flush(const Screen& screen) override;
 
 private:
     void moveTo(int row, int column);
+    // The terminal's cursor to the screen's, then everything out.
+    void sendAll(const Screen& screen);
     void send();
 
     OutputSink& sink_;
+    BatchListener* listener_;
     bool utf8_;
     int terminalColumns_;
     std::string pending_;

@@ -8,6 +8,11 @@ namespace {
 constexpr std::size_t flushThreshold = 16 * 1024;
 } // namespace
 
+TranscriptBackend::TranscriptBackend(OutputSink& sink, bool entriesEchoed)
+    : sink_(sink), entriesEchoed_(entriesEchoed) {
+    pending_.reserve(2 * flushThreshold);
+}
+
 void TranscriptBackend::put(std::uint8_t byte) {
     // Only printable ASCII goes out; anything else could be a control code.
     pending_.push_back(byte >= 32 && byte <= 126 ? static_cast<char>(byte) : '?');
@@ -26,6 +31,11 @@ void TranscriptBackend::written(const Screen&, int, int, std::uint8_t byte) {
 }
 
 void TranscriptBackend::lineAdvanced(const Screen&) {
+    if (lineEndEchoed_) {
+        lineEndEchoed_ = false;
+        lineEmpty_ = true;
+        return;
+    }
     if (!inEntry_)
         newLine();
 }
@@ -40,8 +50,15 @@ void TranscriptBackend::entryStarted(const Screen& screen) {
     entryColumn_ = screen.cursorColumn();
 }
 
-void TranscriptBackend::entryEnded(const Screen& screen, std::string_view text) {
+void TranscriptBackend::entryEnded(const Screen& screen, std::string_view text, bool byEnter) {
     inEntry_ = false;
+    if (entriesEchoed_) {
+        // The end of input shows nothing on the terminal, so its line end
+        // is still to be written.
+        lineEndEchoed_ = byEnter;
+        lineEmpty_ = lineEmpty_ && text.empty();
+        return;
+    }
     for (const char c : text) {
         put(static_cast<std::uint8_t>(c));
         if (++entryColumn_ > screen.lineWidth()) {
@@ -52,18 +69,10 @@ void TranscriptBackend::entryEnded(const Screen& screen, std::string_view text) 
 }
 
 void TranscriptBackend::flush(const Screen&) {
-    send();
+    sendAndClear(sink_, pending_);
 }
 
 void TranscriptBackend::flushIfLarge() {
     if (pending_.size() >= flushThreshold)
-        send();
-}
-
-void TranscriptBackend::send() {
-    if (pending_.empty())
-        return;
-    std::string out;
-    out.swap(pending_);
-    sink_.write(out);
+        sendAndClear(sink_, pending_);
 }

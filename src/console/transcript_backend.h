@@ -11,24 +11,32 @@
 // appears once, as it stands when it ends, not key by key.
 class TranscriptBackend : public ScreenBackend {
 public:
-    explicit TranscriptBackend(OutputSink& sink) : sink_(sink) {}
+    // `entriesEchoed`: the terminal the transcript goes to shows each entry
+    // itself as it is typed, and the line end of its Enter, so neither is
+    // written again.
+    explicit TranscriptBackend(OutputSink& sink, bool entriesEchoed = false);
+
+    // The last line written has no line end yet.
+    bool endsMidLine() const { return !lineEmpty_; }
 
     void written(const Screen&, int row, int column, std::uint8_t byte) override;
     void lineAdvanced(const Screen&) override;
     void cleared(const Screen&) override;
     void entryStarted(const Screen&) override;
-    void entryEnded(const Screen&, std::string_view text) override;
+    void entryEnded(const Screen&, std::string_view text, bool byEnter) override;
     void flush(const Screen&) override;
 
 private:
     void put(std::uint8_t byte);
     void newLine();
     void flushIfLarge();
-    void send();
 
     OutputSink& sink_;
+    bool entriesEchoed_;
     std::string pending_;
     bool lineEmpty_ = true;
     bool inEntry_ = false;
     int entryColumn_ = 1;
+    // The line end after an entry the terminal has already ended.
+    bool lineEndEchoed_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "frame/outcome.h"
 #include "frame/signals.h"
+#include "frame/terminal_state.h"
 
 #include <clocale>
 #include <csignal>
@@ -43,70 +44,103 @@ termios rawFrom(termios mode) {
     return mode;
 }
 
+// On a terminal too small for the screen the transcript goes to the
+// terminal, and the terminal's own line editing and echo show an entry as it
+// is typed: Enter ends the line as a line feed; the signal keys and flow
+// control stay characters, as everywhere else.
+termios lineModeFrom(termios mode) {
+    mode.c_lflag |= static_cast<tcflag_t>(ICANON | ECHO | ECHOE);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    mode.c_iflag |= static_cast<tcflag_t>(ICRNL);
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | INLCR | IGNCR);
+    return mode;
+}
+
 } // namespace
 
-HostConsole::HostConsole() : sink_(STDOUT_FILENO, *this) {
+HostConsole::HostConsole()
+    : outputIsTerminal_(::isatty(STDOUT_FILENO) != 0),
+      sink_(STDOUT_FILENO, outputIsTerminal_, *this) {
+    termios found{};
+    const bool inputIsTerminal =
+        ::isatty(STDIN_FILENO) != 0 && ::tcgetattr(STDIN_FILENO, &found) == 0;
     const auto size = terminalSize(STDOUT_FILENO);
-    if (size && size->columns >= smallestColumns && size->rows >= smallestRows) {
-        terminal_ = std::make_unique<TerminalBackend>(sink_, localeIsUtf8(), size->columns);
-        screen_ = std::make_unique<Screen>(size->columns >= 80 ? 80 : 40, *terminal_);
+    const bool fits = size && size->columns >= smallestColumns && size->rows >= smallestRows;
+    const bool entriesEchoed = !fits && inputIsTerminal && outputIsTerminal_;
+    if (fits) {
+        TerminalBackend::BatchListener* const listener = this;
+        terminal_.emplace(sink_, localeIsUtf8(), size->columns, listener);
+        screen_.emplace(size->columns >= 80 ? 80 : 40, *terminal_);
     } else {
-        transcript_ = std::make_unique<TranscriptBackend>(sink_);
-        screen_ = std::make_unique<Screen>(80, *transcript_);
+        transcript_.emplace(sink_, entriesEchoed);
+        screen_.emplace(80, *transcript_);
     }
-    termios mode{};
-    if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &mode) == 0) {
-        savedTermios_ = mode;
-        keyboard_ = std::make_unique<TerminalKeyboard>(STDIN_FILENO, *this);
-    } else {
-        keyboard_ = std::make_unique<PipeKeyboard>(STDIN_FILENO, *this);
+    if (inputIsTerminal) {
+        terminal_state::keepFound(found);
+        running_ = entriesEchoed ? lineModeFrom(found) : rawFrom(found);
     }
-    signals::install();
-    takeTerminal();
+    // Lines the terminal has edited come as a pipe's bytes would.
+    if (inputIsTerminal && !entriesEchoed)
+        terminalKeys_.emplace(STDIN_FILENO, *this);
+    else
+        pipeKeys_.emplace(STDIN_FILENO, *this);
 }
 
 HostConsole::~HostConsole() {
-    giveBack();
+    giveBack(false);
+}
+
+Keyboard& HostConsole::keyboard() {
+    if (terminalKeys_)
+        return *terminalKeys_;
+    return *pipeKeys_;
 }
 
 void HostConsole::takeTerminal() {
-    if (savedTermios_) {
-        const termios raw = rawFrom(*savedTermios_);
-        // TCSANOW, not TCSAFLUSH: keys typed before we started are kept.
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    signals::install();
+    if (running_) {
+        terminal_state::apply(*running_);
+        // What is queued now was typed under the terminal's own settings.
+        int queued = 0;
+        if (terminalKeys_ && ::ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 && queued > 0)
+            terminalKeys_->typedAhead(static_cast<std::size_t>(queued));
     }
-    if (terminal_)
+    if (terminal_) {
         terminal_->takeOver();
-    signals::prepareEmergencyRestore(savedTermios_ ? &*savedTermios_ : nullptr,
-                                     terminal_ != nullptr);
+        terminal_state::noteScrollRegion(TerminalBackend::restoreSequence);
+    }
     taken_ = true;
 }
 
-void HostConsole::giveBack() {
+void HostConsole::giveBack(bool endOfRun) {
     if (!taken_)
         return;
     taken_ = false;
-    signals::prepareEmergencyRestore(nullptr, false);
     // The signal that ended the run is still recorded; writing the restore
     // must not be stopped by it again.
     givingBack_ = true;
     try {
-        if (terminal_)
+        if (terminal_ && terminal_state::scrollRegionSet()) {
             terminal_->giveBack(*screen_);
+            terminal_state::noteScrollRegionReset();
+        }
+        const bool midLine = terminal_ ? screen_->scrollPending() || screen_->cursorColumn() != 1
+                                       : transcript_->endsMidLine();
+        if (endOfRun && outputIsTerminal_ && midLine)
+            sink_.write("\r\n");
     } catch (const OutputClosed&) {
         // Nobody to show the last bytes to; the settings still go back.
+    } catch (const OutputFailed&) {
     }
     givingBack_ = false;
-    if (savedTermios_)
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &*savedTermios_);
+    terminal_state::restoreSettings();
 }
 
 void HostConsole::stop() {
-    giveBack();
+    giveBack(false);
     std::signal(SIGTSTP, SIG_DFL);
     ::raise(SIGTSTP);
     // Here once continued.
-    signals::install();
     signals::takeContinued();
     takeTerminal();
     repaintDue_ = true;
@@ -117,10 +151,18 @@ void HostConsole::serviceSignals(bool waitingForKey) {
         return;
     if (const int signal = signals::termination())
         throw SignalArrived{signal};
-    // The rest waits until all output is out and a key is awaited, so that
-    // nothing half-written is left when the terminal changes hands.
-    if (!waitingForKey)
-        return;
+    if (waitingForKey)
+        actOnStopsAndResizes();
+}
+
+// Everything written so far has gone out, so the terminal can change hands
+// or be repainted without leaving anything half drawn.
+void HostConsole::batchSent(const Screen&) {
+    if (!givingBack_)
+        actOnStopsAndResizes();
+}
+
+void HostConsole::actOnStopsAndResizes() {
     if (signals::takeStopRequest())
         stop();
     if (signals::takeContinued()) {

@@ -5,16 +5,16 @@
 #include "console/transcript_backend.h"
 #include "frame/host_io.h"
 
-#include <memory>
 #include <optional>
 #include <termios.h>
 
 // The process's console: standard output shown as a terminal screen or as
-// a transcript, standard input read as terminal keys or as piped bytes. It
-// owns every mode it changes on the terminal and gives each back on the way
-// out, when stopped from outside, and (through the signal handlers) on a
-// crash. Giving back is safe to do twice.
-class HostConsole : public SignalService {
+// a transcript, standard input read as terminal keys or as piped bytes.
+// Building it only allocates and looks; nothing on the terminal changes
+// until takeTerminal. It changes modes only through the terminal's record
+// (terminal_state.h) and gives each back on the way out and when stopped
+// from outside. Giving back is safe to do twice.
+class HostConsole : public SignalService, private TerminalBackend::BatchListener {
 public:
     HostConsole();
     ~HostConsole() override;
@@ -22,22 +22,27 @@ public:
     HostConsole& operator=(const HostConsole&) = delete;
 
     Screen& screen() { return *screen_; }
-    Keyboard& keyboard() { return *keyboard_; }
-    bool onTerminal() const { return terminal_ != nullptr; }
+    Keyboard& keyboard();
 
-    void giveBack();
+    void takeTerminal();
+    // At the end of the run the shell's prompt must not join our last line.
+    void giveBack(bool endOfRun);
     void serviceSignals(bool waitingForKey) override;
 
 private:
-    void takeTerminal();
+    void batchSent(const Screen& screen) override;
+    void actOnStopsAndResizes();
     void stop();
 
+    bool outputIsTerminal_;
     FdSink sink_;
-    std::unique_ptr<TerminalBackend> terminal_;
-    std::unique_ptr<TranscriptBackend> transcript_;
-    std::unique_ptr<Screen> screen_;
-    std::unique_ptr<Keyboard> keyboard_;
-    std::optional<termios> savedTermios_;
+    std::optional<TerminalBackend> terminal_;
+    std::optional<TranscriptBackend> transcript_;
+    std::optional<Screen> screen_;
+    std::optional<TerminalKeyboard> terminalKeys_;
+    std::optional<PipeKeyboard> pipeKeys_;
+    // The input's settings while the program runs.
+    std::optional<termios> running_;
     bool taken_ = false;
     bool givingBack_ = false;
     bool repaintDue_ = false;

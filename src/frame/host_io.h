@@ -6,7 +6,6 @@
 #include "console/pipe_key_decoder.h"
 
 #include <cstddef>
-#include <deque>
 #include <vector>
 
 // What the host's keyboard and output ask of the process while they wait:
@@ -22,14 +21,18 @@ public:
 };
 
 // Standard output as a file descriptor. A closed pipe, or a terminal that
-// went away, ends the run (OutputClosed).
+// went away, ends the run quietly (OutputClosed); any other failure ends it
+// with the reason (OutputFailed). A descriptor left non-blocking is waited
+// on until it drains.
 class FdSink : public OutputSink {
 public:
-    FdSink(int fd, SignalService& signals) : fd_(fd), signals_(signals) {}
+    FdSink(int fd, bool terminal, SignalService& signals)
+        : fd_(fd), terminal_(terminal), signals_(signals) {}
     void write(std::string_view bytes) override;
 
 private:
     int fd_;
+    bool terminal_;
     SignalService& signals_;
 };
 
@@ -38,7 +41,12 @@ private:
 // error or a hang-up counts as the end of input, never as a spin.
 class FdKeyboard : public Keyboard {
 public:
-    FdKeyboard(int fd, SignalService& signals) : fd_(fd), signals_(signals) {}
+    // Room for every key of one read, so that reading never allocates.
+    static constexpr std::size_t readSize = 4096;
+
+    FdKeyboard(int fd, SignalService& signals) : fd_(fd), signals_(signals) {
+        ready_.reserve(readSize);
+    }
     Key nextKey() override;
 
 protected:
@@ -64,11 +72,16 @@ class TerminalKeyboard : public FdKeyboard {
 public:
     using FdKeyboard::FdKeyboard;
 
+    // The next `count` bytes were typed before raw mode began, when the
+    // terminal's own settings had already turned Enter into a line feed.
+    void typedAhead(std::size_t count) { typedAhead_ = count; }
+
 private:
     void decode(const unsigned char* bytes, std::size_t count, std::vector<Key>& keys) override;
     int timeoutMs() const override;
     void timedOut(std::vector<Key>& keys) override { decoder_.timeout(keys); }
     KeyDecoder decoder_;
+    std::size_t typedAhead_ = 0;
 };
 
 // A pipe or a file: every byte a key.

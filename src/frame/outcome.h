@@ -7,6 +7,8 @@ struct Outcome {
         EndOfInput,   // the keys ran out at an empty entry
         RunError,     // an error report was written
         OutputClosed, // nobody reads standard output any more
+        OutputFailed, // standard output could not be written
+        OutOfMemory,  // an allocation failed while the dialogue ran
         Signal,       // a signal from outside asked us to go
     };
 
@@ -16,7 +18,13 @@ struct Outcome {
     int status = 0;
     // For Kind::Signal, the signal to end by once the terminal is given back.
     int signal = 0;
+    // For Kind::OutputFailed, the errno value that says why.
+    int error = 0;
 };
+
+// Exit statuses of their own, for the ends that are the system's doing.
+inline constexpr int outputFailedStatus = 3;
+inline constexpr int outOfMemoryStatus = 4;
 
 // Unwinds the dialogue from wherever it ends; caught only by runProgram.
 struct ProgramEnd {

@@ -5,10 +5,16 @@
 #include "frame/program_frame.h"
 #include "frame/run_error.h"
 
+#include <new>
+
 namespace {
 
 Outcome endedBy(const SignalArrived& arrived) {
     return {Outcome::Kind::Signal, 128 + arrived.signal, arrived.signal};
+}
+
+Outcome endedBy(const OutputFailed& failed) {
+    return {Outcome::Kind::OutputFailed, outputFailedStatus, 0, failed.error};
 }
 
 } // namespace
@@ -25,13 +31,20 @@ Outcome runProgram(Screen& screen, Keyboard& keyboard) {
         outcome = {Outcome::Kind::EndOfInput, 0, 0};
     } catch (const OutputClosed&) {
         return {Outcome::Kind::OutputClosed, 0, 0};
+    } catch (const OutputFailed& failed) {
+        return endedBy(failed);
     } catch (const SignalArrived& arrived) {
         return endedBy(arrived);
+    } catch (const std::bad_alloc&) {
+        // Not a start-up failure: the dialogue was already under way.
+        return {Outcome::Kind::OutOfMemory, outOfMemoryStatus, 0};
     }
     try {
         screen.flush();
     } catch (const OutputClosed&) {
         // The report or last line could not be shown; the outcome stands.
+    } catch (const OutputFailed& failed) {
+        return endedBy(failed);
     } catch (const SignalArrived& arrived) {
         return endedBy(arrived);
     }

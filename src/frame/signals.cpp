@@ -1,8 +1,7 @@
 #include "frame/signals.h"
 
-#include "console/terminal_backend.h"
+#include "frame/terminal_state.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -14,9 +13,21 @@ volatile std::sig_atomic_t stopRequested = 0;
 volatile std::sig_atomic_t continued = 0;
 volatile std::sig_atomic_t resized = 0;
 
-termios emergencyTermios{};
-volatile std::sig_atomic_t haveEmergencyTermios = 0;
-volatile std::sig_atomic_t emergencyScrollRegion = 0;
+// Every signal whose default action ends the process, but for the crashes:
+// the run ends in order, the terminal given back, then by the same signal.
+constexpr int endingSignals[] = {
+    SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,   SIGALRM,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGSTKFLT, SIGPWR,
+};
+
+// Raised by what the process itself does: there is no going on in order, so
+// the handler restores the terminal at once and dies by the signal.
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGTRAP, SIGSYS};
+
+sigset_t handled;
+// Taken from the dispositions found at the first install.
+sigset_t ignoredAtStart;
+bool startSeen = false;
 
 extern "C" void recordTermination(int signal) {
     if (terminationSignal == 0)
@@ -26,6 +37,8 @@ extern "C" void recordStop(int) {
     stopRequested = 1;
 }
 extern "C" void recordContinue(int) {
+    // Continued before it could stop: the stop asked for is over.
+    stopRequested = 0;
     continued = 1;
 }
 extern "C" void recordResize(int) {
@@ -35,37 +48,68 @@ extern "C" void recordResize(int) {
 // Only async-signal-safe calls: write and tcsetattr, then the default
 // action, which SA_RESETHAND has already put back.
 extern "C" void restoreAndDie(int signal) {
-    if (emergencyScrollRegion != 0) {
-        const auto& text = TerminalBackend::restoreSequence;
-        [[maybe_unused]] const auto ignored = ::write(STDOUT_FILENO, text.data(), text.size());
-    }
-    if (haveEmergencyTermios != 0)
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &emergencyTermios);
+    terminal_state::restoreFromHandler();
     ::raise(signal);
 }
 
+// The real-time signals too, whose number is known only at run time.
+template <typename Action> void forEachEnding(Action action) {
+    for (const int signal : endingSignals)
+        action(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        action(signal);
+}
+
 void handle(int signal, void (*handler)(int), int flags) {
+    if (sigismember(&ignoredAtStart, signal) == 1)
+        return;
     struct sigaction action {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    // The recording handlers never interleave.
+    action.sa_mask = handled;
     // No SA_RESTART: a blocked read or write comes back with EINTR, so the
     // main loop sees what arrived.
     action.sa_flags = flags;
     sigaction(signal, &action, nullptr);
 }
 
+void noteIfIgnored(int signal) {
+    struct sigaction found {};
+    if (sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN)
+        sigaddset(&ignoredAtStart, signal);
+}
+
+void noteStart() {
+    sigemptyset(&ignoredAtStart);
+    sigemptyset(&handled);
+    forEachEnding([](int signal) {
+        noteIfIgnored(signal);
+        sigaddset(&handled, signal);
+    });
+    for (const int signal : crashSignals)
+        noteIfIgnored(signal);
+    noteIfIgnored(SIGTSTP);
+    for (const int signal : {SIGTSTP, SIGCONT, SIGWINCH})
+        sigaddset(&handled, signal);
+}
+
 } // namespace
 
 void install() {
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
-        handle(signal, recordTermination, 0);
+    if (!startSeen) {
+        noteStart();
+        startSeen = true;
+    }
+    forEachEnding([](int signal) { handle(signal, recordTermination, 0); });
     handle(SIGTSTP, recordStop, 0);
     handle(SIGCONT, recordContinue, 0);
     handle(SIGWINCH, recordResize, 0);
-    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL})
+    for (const int signal : crashSignals)
         handle(signal, restoreAndDie, SA_RESETHAND | SA_NODEFER);
     // A closed pipe is seen as EPIPE from write and ends the run quietly.
-    handle(SIGPIPE, SIG_IGN, 0);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 int termination() {
@@ -90,17 +134,21 @@ bool takeResized() {
     return value;
 }
 
-void prepareEmergencyRestore(const termios* saved, bool scrollRegion) {
-    haveEmergencyTermios = 0;
-    if (saved != nullptr) {
-        emergencyTermios = *saved;
-        haveEmergencyTermios = 1;
-    }
-    emergencyScrollRegion = scrollRegion ? 1 : 0;
+bool anyRecorded(bool waitingForKey) {
+    if (terminationSignal != 0)
+        return true;
+    return waitingForKey && (stopRequested != 0 || continued != 0 || resized != 0);
+}
+
+const sigset_t& handledSet() {
+    return handled;
 }
 
 void endBySignal(int signal) {
-    handle(signal, SIG_DFL, 0);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, signal);

@@ -47,7 +47,7 @@ TEST_F(TranscriptTest, AnEntryAppearsOnceAsItStandsWhenItEnds) {
     screen.cursorBack();
     screen.putChars(" ");
     screen.cursorBack();
-    screen.endEntry("1234567");
+    screen.endEntry("1234567", true);
     screen.endLine();
     EXPECT_EQ(shown(), std::string(75, 'p') + "12345\n67\n");
 }
@@ -58,7 +58,7 @@ TEST_F(TranscriptTest, BytesOutsidePrintableAsciiAreQuestionMarks) {
         every.push_back(static_cast<char>(byte));
     screen.printText(every.substr(0, 80));
     screen.beginEntry();
-    screen.endEntry(every.substr(80));
+    screen.endEntry(every.substr(80), true);
     const std::string text = shown();
     for (const char c : text)
         EXPECT_TRUE(c == '\n' || (c >= 32 && c <= 126)) << static_cast<int>(c);

@@ -126,6 +126,16 @@ Expected shown(const ScreenRun& run, bool utf8, int columns = 80, int rows = 25)
     return expected;
 }
 
+// Once the program has ended, the shell's prompt must start a line of its
+// own: a cursor left inside a line goes to the start of the next.
+Expected ended(Expected expected) {
+    if (expected.cursorX != 0) {
+        expected.cursorX = 0;
+        ++expected.cursorY;
+    }
+    return expected;
+}
+
 bool matches(const PaneState& pane, const Expected& expected) {
     return pane.rows == expected.rows && pane.cursorX == expected.cursorX &&
            pane.cursorY == expected.cursorY;
@@ -314,7 +324,7 @@ TEST_P(TerminalExit, GivesTheTerminalBack) {
     const ScreenRun model = way.input    ? runOnScreen(*way.input)
                             : way.signal ? modelWaiting(way.keys)
                                          : modelEnded(way.keys);
-    EXPECT_TRUE(showsModel(pane, shown(model, true), "after the end", milliseconds(0)));
+    EXPECT_TRUE(showsModel(pane, ended(shown(model, true)), "after the end", milliseconds(0)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -350,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The error report sits below an empty row under the voltage entry, and the
-// cursor stays right after it.
+// shell's prompt starts on the line after it.
 TEST_F(TerminalTest, RunTimeErrorReportEndsTheScreen) {
     ProgramInPane run(KMITOCET_BINARY);
     ASSERT_TRUE(atSpeedPrompt(run.pane()));
@@ -368,8 +378,8 @@ TEST_F(TerminalTest, RunTimeErrorReportEndsTheScreen) {
     EXPECT_EQ(pane.rows[voltageRow].back(), '5') << pane.describe();
     EXPECT_EQ(pane.rows[voltageRow + 1], "") << pane.describe();
     EXPECT_EQ(pane.rows[voltageRow + 2], report) << pane.describe();
-    EXPECT_EQ(pane.cursorY, static_cast<int>(voltageRow + 2)) << pane.describe();
-    EXPECT_EQ(pane.cursorX, static_cast<int>(report.size())) << pane.describe();
+    EXPECT_EQ(pane.cursorY, static_cast<int>(voltageRow + 3)) << pane.describe();
+    EXPECT_EQ(pane.cursorX, 0) << pane.describe();
 }
 
 // ---------------------------------------------------------------------------
@@ -431,7 +441,7 @@ TEST_F(TerminalTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     ASSERT_TRUE(run.waitForEnd()) << pane.state().describe();
     EXPECT_EQ(run.outcome(), "exit 0");
     EXPECT_EQ(run.modesAfter(), run.modesBefore());
-    EXPECT_TRUE(showsModel(pane, shown(modelEnded(more + rest), true), "after the end"));
+    EXPECT_TRUE(showsModel(pane, ended(shown(modelEnded(more + rest), true)), "after the end"));
 }
 
 // ---------------------------------------------------------------------------
@@ -490,7 +500,7 @@ TEST_F(TerminalTest, KeysTypedDuringALongSearchAreTheNextEntries) {
             chosenShown = row.size() >= 2 && row.substr(row.size() - 2) == "24";
     }
     EXPECT_TRUE(chosenShown) << "the chosen-frequency entry does not show 24\n" << after.describe();
-    EXPECT_TRUE(showsModel(pane, shown(modelEnded(search + ahead), true), "after the end",
+    EXPECT_TRUE(showsModel(pane, ended(shown(modelEnded(search + ahead), true)), "after the end",
                            milliseconds(0)));
 }
 
