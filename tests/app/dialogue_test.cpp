@@ -1,8 +1,11 @@
+#include "console/screen.h"
 #include "support/scripted_run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +67,40 @@ std::string checkBlock(std::string_view current, std::string_view utilisation,
 
 const std::string closing = "\n\n" + std::string(closingPrompt);
 
+const std::string outOfRangeMenu =
+    "optimalni kmitocet je vetsi nez 24 MHz, nelze najit minimum spotreby\n"
+    "konec      (0)\n"
+    "pokracovat (1)\n"
+    "znovu      (2)";
+
+std::string traceLine(std::string_view frequency, std::string_view current) {
+    return placed({{1, " f "}, {15, frequency}, {29, " I "}, {43, current}});
+}
+
+// The rows a text would fill on a screen with no clear or scroll in it,
+// trailing blanks dropped as ScreenRun::row drops them.
+std::vector<std::string> rowsOf(const std::string& text) {
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        std::string row = text.substr(start, end == std::string::npos ? end : end - start);
+        rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+        if (end == std::string::npos)
+            return rows;
+        start = end + 1;
+    }
+}
+
+// Rows from `first` down to row 25 are these, and blank past them. The
+// transcript cannot show this: it marks no clear made at the start of a line.
+void expectRowsFrom(const ScreenRun& run, int first, const std::vector<std::string>& rows) {
+    for (int row = first; row <= Screen::screenRows; ++row) {
+        const auto at = static_cast<std::size_t>(row - first);
+        EXPECT_EQ(run.row(row), at < rows.size() ? rows[at] : "") << "row " << row;
+    }
+}
+
 TEST(Dialogue, TypicalRunFromIntroductionToTheEnd) {
     const TranscriptRun run = runTranscript("500\n5\n12\n1\n");
     const std::string& text = run.text;
@@ -104,6 +141,12 @@ TEST(Dialogue, VoltageOtherThanThreeOrFiveClearsAndAsksAgain) {
                             voltageScreen(" 6 ", "0") + voltageScreen(" 6 ", "3.0") +
                             placed({{1, " f "}, {15, " 6 "}})),
               std::string::npos);
+
+    // Nothing of the speed entry or of the refused voltage stays above.
+    const ScreenRun again = screenWhileWaiting("500\n4\n");
+    expectRowsFrom(again, 1, rowsOf(voltageScreen(" 6 ", "")));
+    EXPECT_EQ(again.cursorRow, 4);
+    EXPECT_EQ(again.cursorColumn, static_cast<int>(voltagePrompt.size()) + 1);
 }
 
 TEST(Dialogue, EntriesAreStoredAsSinglesBeforeTheyAreCompared) {
@@ -151,11 +194,7 @@ TEST(Dialogue, ChosenFrequencyCheck) {
 }
 
 TEST(Dialogue, OutOfRangeMenuAnswers) {
-    const std::string menu =
-        "optimalni kmitocet je vetsi nez 24 MHz, nelze najit minimum spotreby\n"
-        "konec      (0)\n"
-        "pokracovat (1)\n"
-        "znovu      (2)";
+    const std::string& menu = outOfRangeMenu;
     {
         const TranscriptRun run = runTranscript("1000\n5\n1\n");
         EXPECT_EQ(count(run.text, " f "), 140);
@@ -179,12 +218,33 @@ TEST(Dialogue, OutOfRangeMenuAnswers) {
         const TranscriptRun run = runTranscript("1000\n5\n2\n");
         EXPECT_NE(run.text.find(menu + "2\n" + speedEntry("")), std::string::npos);
         EXPECT_EQ(run.outcome.kind, Outcome::Kind::EndOfInput);
+
+        // The window has scrolled: the prompt on its last row, the menu and
+        // the search's trace still above it.
+        const ScreenRun screen = screenWhileWaiting("1000\n5\n2\n");
+        expectRowsFrom(
+            screen, 13,
+            rowsOf(traceLine(" 24.0029 ", " 9.96 ") + "\n" + menu + "2\n" + speedEntry("")));
+        for (int row = 1; row < 13; ++row)
+            EXPECT_EQ(screen.row(row).substr(0, 3), " f ") << "row " << row;
+        EXPECT_EQ(screen.cursorRow, 24);
+        EXPECT_EQ(screen.cursorColumn, static_cast<int>(speedPrompt.size()) + 1);
     }
     {
         const TranscriptRun run = runTranscript("2000\n3\n5\n");
         EXPECT_NE(run.text.find(reportBlock(" 24 ", " 24.12 ", " 6.94 ", " 99.50249 ")),
                   std::string::npos);
     }
+}
+
+TEST(Dialogue, RiseAtTheFirstProbeAbove24MHzIsStillTheMinimum) {
+    const std::string text = runTranscript("990\n5\n").text;
+    EXPECT_EQ(count(text, " f "), 142);
+    EXPECT_EQ(count(text, outOfRangeMenu), 0);
+    EXPECT_NE(text.find(traceLine(" 24.00109 ", " 9.896401 ") + "\n" +
+                        reportBlock(" 11.88 ", " 24.00109 ", " 9.89634 ", " 49.49775 ") + "\n" +
+                        std::string(checkPrompt)),
+              std::string::npos);
 }
 
 TEST(Dialogue, RefusalsGrowMoreInsistentUntilTheIntroductionComesBack) {
@@ -220,6 +280,14 @@ TEST(Dialogue, ClosingAnswers) {
         EXPECT_EQ(count(run.text, "Program optimalizuje"), c.repeats ? 2 : 1) << c.answer;
         EXPECT_EQ(run.outcome.kind, c.repeats ? Outcome::Kind::EndOfInput : Outcome::Kind::Normal)
             << c.answer;
+        if (!c.repeats)
+            continue;
+        // A new start on a cleared screen, as at the first.
+        SCOPED_TRACE(c.answer);
+        const ScreenRun screen = screenWhileWaiting("500\n5\n12\n" + std::string(c.answer) + "\n");
+        expectRowsFrom(screen, 1, rowsOf(introduction + speedEntry("")));
+        EXPECT_EQ(screen.cursorRow, 14);
+        EXPECT_EQ(screen.cursorColumn, static_cast<int>(speedPrompt.size()) + 1);
     }
     // A lone "-" at the menu is a zero too, and ends the program.
     const TranscriptRun menu = runTranscript("1000\n5\n-\n");

@@ -116,6 +116,13 @@ TEST(ParseNumber, ReadsBasedIntegersAsSixteenBitTwosComplement) {
         {"& 5", 0},     {"  &H10", 16},  {"&H0010", 16}, {"&H7FFF", 32767}, {"&H8000", -32768},
         {"&HFFFF", -1}, {"&177777", -1}, {"&H10000", 0}, {"&HFFFFF", 0},    {"&200000", 0},
     });
+    // Just past 16 bits, where a wider limit would leave the low bits, and
+    // so far past that an unsigned accumulator wraps back to them.
+    expectReads({
+        {"&H10001", 0},
+        {"&200001", 0},
+        {"&H10000000000000001", 0},
+    });
 }
 
 TEST(ParseNumber, KeepsEighteenDigitsUnroundedAtTheirPlaceValue) {

@@ -70,6 +70,44 @@ TEST_F(ScreenTest, ItemLongerThanALineWrapsWhereItStands) {
     expectCursor(2, 8);
 }
 
+TEST(ScreenItem, ItemAsLongAsTheLineGoesToTheNextUnlessInColumn1AndALongerOneWraps) {
+    struct Case {
+        int width;
+        int column; // where the item is printed
+        int length;
+        std::string firstRow;
+        std::string secondRow;
+        int cursorRow;
+        int cursorColumn;
+    };
+    const auto z = [](int count) { return std::string(static_cast<std::size_t>(count), 'z'); };
+    const Case cases[] = {
+        {80, 1, 80, z(80), "", 2, 1},         // fits exactly
+        {80, 2, 80, "x", z(80), 3, 1},        // fills the next line
+        {80, 2, 81, "x" + z(79), z(2), 2, 3}, // no line holds it: wraps
+        // The narrow screen's own width decides.
+        {40, 2, 40, "x", z(40), 3, 1},
+        {40, 2, 41, "x" + z(39), z(2), 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.length << " characters from column " << c.column << " of " << c.width);
+        ScreenBackend nothingShown;
+        Screen screen(c.width, nothingShown);
+        screen.putChars(std::string(static_cast<std::size_t>(c.column - 1), 'x'));
+        screen.printText(z(c.length));
+        const auto row = [&](int r) {
+            const std::string text(screen.rowText(r));
+            return text.substr(0, text.find_last_not_of(' ') + 1);
+        };
+        EXPECT_EQ(row(1), c.firstRow);
+        EXPECT_EQ(row(2), c.secondRow);
+        EXPECT_EQ(row(3), "");
+        EXPECT_EQ(screen.cursorRow(), c.cursorRow);
+        EXPECT_EQ(screen.cursorColumn(), c.cursorColumn);
+    }
+}
+
 TEST_F(ScreenTest, EndLineAfterALineThatFilledTheRowLeavesAnEmptyLine) {
     screen.printText(std::string(80, 'x'));
     screen.endLine();
