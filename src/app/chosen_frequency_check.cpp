@@ -1,5 +1,6 @@
 #include "app/chosen_frequency_check.h"
 
+#include "app/frame_check_points.h"
 #include "app/print_statement.h"
 #include "console/read_number.h"
 #include "frame/real_arithmetic.h"
@@ -11,7 +12,7 @@ namespace at {
 constexpr int chosen = 1796;
 constexpr int aboveMaximum = 1820;
 constexpr int aboveFullLoad = 1845;
-constexpr SupplyCurrentModel::CheckPoints model{1880, 1892, 1940, 1986, 2037};
+constexpr SupplyCurrentModel::Positions model{1880, 1892, 1940, 1986, 2037};
 constexpr int currentLine = 2080;
 constexpr int utilisationLine = 2121;
 constexpr int ratioLine = 2165;
@@ -39,7 +40,8 @@ void checkChosenFrequency(DialogueContext& context) {
         printLine(screen, " Zvoleny kmitocet je prilis nizky.");
     }
 
-    SupplyCurrentModel::evaluate(s, frame, s.chosenFrequency, at::model);
+    FrameCheckPoints checks(frame);
+    SupplyCurrentModel::evaluate(s, checks, s.chosenFrequency, at::model);
     PrintStatement(screen, frame, at::currentLine)
         .text("spotreba je")
         .zone()

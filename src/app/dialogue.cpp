@@ -2,6 +2,7 @@
 
 #include "app/chosen_frequency_check.h"
 #include "app/dialogue_context.h"
+#include "app/frame_check_points.h"
 #include "app/optimum_report.h"
 #include "app/out_of_range_menu.h"
 #include "app/print_statement.h"
@@ -24,6 +25,7 @@ constexpr int voltage = 807;
 constexpr int voltageNotThree = 833;
 constexpr int voltageNotFive = 858;
 constexpr int cyclesPerMicrosecond = 884;
+constexpr int traceLine = 1180;
 constexpr int repeat = 2329;
 constexpr int repeatChosen = 2355;
 } // namespace at
@@ -85,6 +87,34 @@ void enterVoltage(DialogueContext& context) {
     }
 }
 
+// One line a probe, so the user can watch the search go.
+class SearchTrace final : public ProbeObserver {
+public:
+    SearchTrace(Screen& screen, ProgramFrame& frame) : screen_(screen), frame_(frame) {}
+
+    void probed(SingleReal frequency, SingleReal current) override {
+        PrintStatement(screen_, frame_, at::traceLine)
+            .text(" f ")
+            .zone()
+            .number(frequency)
+            .zone()
+            .text(" I ")
+            .zone()
+            .number(current)
+            .end();
+    }
+
+private:
+    Screen& screen_;
+    ProgramFrame& frame_;
+};
+
+SearchOutcome searchFrequency(DialogueContext& context) {
+    FrameCheckPoints checks(context.frame);
+    SearchTrace trace(context.screen, context.frame);
+    return FrequencySearch::run(context.state, checks, trace);
+}
+
 // True when the user asks to start again from the introduction.
 bool askToRepeat(DialogueContext& context) {
     DialogueState& s = context.state;
@@ -110,7 +140,8 @@ void runDialogue(Screen& screen, Keyboard& keyboard, ProgramFrame& frame) {
             enterVoltage(context);
             frame.store(state.cyclesPerMicrosecond, divide(state.requiredSpeed, 1000),
                         at::cyclesPerMicrosecond);
-            if (FrequencySearch::run(context) == SearchOutcome::AboveMaximumFrequency) {
+            // A search that could not move found no minimum either.
+            if (searchFrequency(context) != SearchOutcome::MinimumFound) {
                 const MenuAnswer answer = outOfRangeMenu(context);
                 if (answer == MenuAnswer::End)
                     frame.endProgram();

@@ -1,6 +1,5 @@
 #include "model/frequency_search.h"
 
-#include "app/print_statement.h"
 #include "frame/real_arithmetic.h"
 #include "model/supply_current_model.h"
 
@@ -10,42 +9,36 @@ namespace at {
 constexpr int fullLoad = 905;
 constexpr int fullLoadCopy = 912;
 constexpr int lowestStart = 918;
-constexpr SupplyCurrentModel::CheckPoints model{991, 1003, 1051, 1097, 1148};
-constexpr int traceLine = 1180;
+constexpr SupplyCurrentModel::Positions model{991, 1003, 1051, 1097, 1148};
 constexpr int currentRose = 1236;
 constexpr int aboveMaximum = 1262;
 constexpr int lowestCurrent = 1315;
 constexpr int nextProbe = 1372;
+constexpr int probeUnmoved = 1398;
 } // namespace at
 
 constexpr float stepFactor = 1.005f;
 
 } // namespace
 
-SearchOutcome FrequencySearch::run(DialogueContext& context) {
-    DialogueState& s = context.state;
-    ProgramFrame& frame = context.frame;
-
-    frame.store(s.probeFrequency, multiply(12, s.cyclesPerMicrosecond), at::fullLoad);
-    frame.store(s.fullLoadFrequency, s.probeFrequency, at::fullLoadCopy);
-    frame.store(s.lowestCurrent, 100, at::lowestStart);
+SearchOutcome FrequencySearch::run(ModelState& s, CheckPoints& checks, ProbeObserver& observer) {
+    checks.store(s.probeFrequency, multiply(12, s.cyclesPerMicrosecond), at::fullLoad);
+    checks.store(s.fullLoadFrequency, s.probeFrequency, at::fullLoadCopy);
+    checks.store(s.lowestCurrent, 100, at::lowestStart);
     for (;;) {
-        SupplyCurrentModel::evaluate(s, frame, s.probeFrequency, at::model);
-        PrintStatement(context.screen, frame, at::traceLine)
-            .text(" f ")
-            .zone()
-            .number(s.probeFrequency)
-            .zone()
-            .text(" I ")
-            .zone()
-            .number(s.averageCurrent)
-            .end();
+        SupplyCurrentModel::evaluate(s, checks, s.probeFrequency, at::model);
+        observer.probed(s.probeFrequency, s.averageCurrent);
         // A rise counts even above 24 MHz, so it is tested first.
-        if (frame.decide(s.averageCurrent > s.lowestCurrent, at::currentRose))
+        if (checks.decide(s.averageCurrent > s.lowestCurrent, at::currentRose))
             return SearchOutcome::MinimumFound;
-        if (frame.decide(s.probeFrequency > 24, at::aboveMaximum))
+        if (checks.decide(s.probeFrequency > 24, at::aboveMaximum))
             return SearchOutcome::AboveMaximumFrequency;
-        frame.store(s.lowestCurrent, s.averageCurrent, at::lowestCurrent);
-        frame.store(s.probeFrequency, multiply(stepFactor, s.probeFrequency), at::nextProbe);
+        checks.store(s.lowestCurrent, s.averageCurrent, at::lowestCurrent);
+        const SingleReal before = s.probeFrequency;
+        checks.store(s.probeFrequency, multiply(stepFactor, s.probeFrequency), at::nextProbe);
+        // A subnormal frequency of a few units can round back to itself;
+        // from there every step would repeat the same probe for ever.
+        if (checks.decide(s.probeFrequency == before, at::probeUnmoved))
+            return SearchOutcome::ProbeCannotMove;
     }
 }

@@ -1,16 +1,30 @@
 #pragma once
 
-#include "app/dialogue_context.h"
+#include "frame/extended_real.h"
+#include "model/check_points.h"
+#include "model/model_state.h"
 
 enum class SearchOutcome {
     MinimumFound,          // the current rose at the last probe
     AboveMaximumFrequency, // the last probe passed 24 MHz with no rise
+    ProbeCannotMove,       // a step left the probe where it was, so no later step would move it
+};
+
+// Told of each probe once its current is stored, before the search decides
+// whether to go on: what the user sees of the search comes from here.
+class ProbeObserver {
+public:
+    virtual void probed(SingleReal frequency, SingleReal current) = 0;
+
+protected:
+    ~ProbeObserver() = default;
 };
 
 // Walks the crystal frequency up from full load in steps of 0.5 %, one
-// trace line a step, until the current rises or the frequency passes the
+// probe a step, until the current rises or the frequency passes the
 // processor's 24 MHz. There is no step limit: a negative speed runs until
-// the frequency no longer fits a single, which ends the run.
+// the frequency no longer fits a single, which ends the run. A frequency so
+// small that a step rounds back to it ends the search after its probe.
 struct FrequencySearch {
-    static SearchOutcome run(DialogueContext& context);
+    static SearchOutcome run(ModelState& state, CheckPoints& checks, ProbeObserver& observer);
 };

@@ -31,17 +31,18 @@ ExtendedReal averageCurrent(const CurrentLines& lines, SingleReal frequency,
 
 } // namespace
 
-void SupplyCurrentModel::evaluate(DialogueState& state, ProgramFrame& frame, SingleReal frequency,
-                                  const CheckPoints& at) {
+void SupplyCurrentModel::evaluate(ModelState& state, CheckPoints& checks, SingleReal frequency,
+                                  const Positions& at) {
     // f MHz gives f / 12 machine cycles per microsecond.
     const ExtendedReal cyclesAvailable = divide(frequency, 12);
-    frame.store(state.utilisation, divide(state.cyclesPerMicrosecond, cyclesAvailable),
-                at.utilisation);
-    if (frame.decide(state.supplyVoltage == 3, at.threeVolts))
-        frame.store(state.averageCurrent,
-                    averageCurrent(atThreeVolts, frequency, state.utilisation),
-                    at.currentAtThreeVolts);
-    if (frame.decide(state.supplyVoltage == 5, at.fiveVolts))
-        frame.store(state.averageCurrent, averageCurrent(atFiveVolts, frequency, state.utilisation),
-                    at.currentAtFiveVolts);
+    checks.store(state.utilisation, divide(state.cyclesPerMicrosecond, cyclesAvailable),
+                 at.utilisation);
+    if (checks.decide(state.supplyVoltage == 3, at.threeVolts))
+        checks.store(state.averageCurrent,
+                     averageCurrent(atThreeVolts, frequency, state.utilisation),
+                     at.currentAtThreeVolts);
+    if (checks.decide(state.supplyVoltage == 5, at.fiveVolts))
+        checks.store(state.averageCurrent,
+                     averageCurrent(atFiveVolts, frequency, state.utilisation),
+                     at.currentAtFiveVolts);
 }

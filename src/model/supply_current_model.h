@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/dialogue_state.h"
-#include "frame/program_frame.h"
+#include "frame/extended_real.h"
+#include "model/check_points.h"
+#include "model/model_state.h"
 
 // The average supply current of an AT89C2051 that must deliver a given
 // number of machine cycles per microsecond at a given crystal frequency:
@@ -9,7 +10,7 @@
 // drawing a current that grows in a straight line with the frequency.
 struct SupplyCurrentModel {
     // Where each store and decision of one caller checks for a fault.
-    struct CheckPoints {
+    struct Positions {
         int utilisation;
         int threeVolts;
         int currentAtThreeVolts;
@@ -19,6 +20,6 @@ struct SupplyCurrentModel {
 
     // Stores utilisation and then averageCurrent for `frequency` (MHz) at
     // the state's supply voltage and speed; changes nothing else.
-    static void evaluate(DialogueState& state, ProgramFrame& frame, SingleReal frequency,
-                         const CheckPoints& at);
+    static void evaluate(ModelState& state, CheckPoints& checks, SingleReal frequency,
+                         const Positions& at);
 };

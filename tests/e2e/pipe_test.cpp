@@ -20,20 +20,34 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 enum class Input { Bytes, File, Closed, DevNull };
+enum class Output { Pipe, DevFull, Closed };
 
 struct Options {
     Input input = Input::Bytes;
     std::string_view bytes;
     int file = -1; // for Input::File, read from its current offset
+    Output output = Output::Pipe;
     // Like `| head -n N`: after this many lines the reading end is closed.
     int closeAfterLines = -1;
     std::chrono::milliseconds timeout{10000};
+    // Like `ulimit -v`, when not 0.
+    long addressSpaceKb = 0;
+    // Ignored in the program from its start, as `nohup` or `&` leave them.
+    std::vector<int> ignored;
+    // The program's ends of the pipes left non-blocking, as a careless
+    // parent may leave them.
+    bool nonBlocking = false;
+    // For this long no key is written and no output read; meanwhile these
+    // signals are sent to the program.
+    std::chrono::milliseconds hold{0};
+    std::vector<int> signalsWhileHeld;
 };
 
 struct ChildRun {
@@ -45,6 +59,7 @@ struct ChildRun {
     bool timedOut = false;
     long peakKb = 0; // ru_maxrss
     double seconds = 0;
+    double cpuSeconds = 0; // user and system time
     // From closing standard output to the child being reaped.
     double secondsAfterClose = -1;
     // Some process of the child's group still lived after it was reaped.
@@ -90,6 +105,17 @@ bool drain(int fd, std::string& into) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int signal : options.ignored)
+        std::signal(signal, SIG_IGN);
+    if (options.addressSpaceKb > 0) {
+        const rlimit limit{static_cast<rlim_t>(options.addressSpaceKb) * 1024,
+                           static_cast<rlim_t>(options.addressSpaceKb) * 1024};
+        ::setrlimit(RLIMIT_AS, &limit);
+    }
+    if (options.nonBlocking) {
+        ::fcntl(in, F_SETFL, O_NONBLOCK);
+        ::fcntl(out, F_SETFL, O_NONBLOCK);
+    }
     ::setpgid(0, 0);
     switch (options.input) {
     case Input::Bytes: ::dup2(in, STDIN_FILENO); break;
@@ -101,7 +127,15 @@ bool drain(int fd, std::string& into) {
         break;
     }
     }
-    ::dup2(out, STDOUT_FILENO);
+    switch (options.output) {
+    case Output::Pipe: ::dup2(out, STDOUT_FILENO); break;
+    case Output::DevFull: {
+        const int full = ::open("/dev/full", O_WRONLY);
+        ::dup2(full, STDOUT_FILENO);
+        break;
+    }
+    case Output::Closed: ::close(STDOUT_FILENO); break;
+    }
     ::dup2(err, STDERR_FILENO);
     ::execl(KMITOCET_BINARY, KMITOCET_BINARY, static_cast<char*>(nullptr));
     ::_exit(127);
@@ -165,6 +199,12 @@ ChildRun runBuilt(const Options& options) {
         return static_cast<int>(std::max<long long>(left.count(), 0));
     };
 
+    if (options.hold.count() > 0) {
+        std::this_thread::sleep_for(options.hold / 2);
+        for (const int signal : options.signalsWhileHeld)
+            ::kill(pid, signal);
+        std::this_thread::sleep_for(options.hold / 2);
+    }
     while ((output >= 0 || errors >= 0) && !run.timedOut) {
         pollfd fds[3];
         nfds_t count = 0;
@@ -233,6 +273,8 @@ ChildRun runBuilt(const Options& options) {
     run.status = run.exited ? WEXITSTATUS(status) : -1;
     run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     run.peakKb = usage.ru_maxrss;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.leftBehind = ::kill(-pid, 0) == 0 || errno != ESRCH;
     return run;
 }
@@ -463,6 +505,117 @@ TEST(PipeOutput, LongSearchTranscriptTime) {
     RecordProperty("speed_minus_one_bytes", std::to_string(run.out.size()));
     std::cout << "speed -1 transcript: " << run.out.size() << " bytes, " << countOf(run.out, '\n')
               << " lines in " << run.seconds << " s\n";
+}
+
+// ---------------------------------------------------------------------------
+// Output that cannot be written is a failure the user is told of; a reader
+// that went away is a quiet end.
+
+TEST(PipeOutput, WriteFailuresAreReportedWithTheirReasonAndStatusThree) {
+    struct Case {
+        Output output;
+        const char* reason;
+    };
+    for (const Case& c : {Case{Output::DevFull, "No space left on device"},
+                          Case{Output::Closed, "Bad file descriptor"}}) {
+        SCOPED_TRACE(c.reason);
+        Options options;
+        options.bytes = "500\n5\n12\n1\n";
+        options.output = c.output;
+        const ChildRun run = runBuilt(options);
+        ASSERT_TRUE(run.exited) << run;
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.err, "kmitocet: cannot write the output: " + std::string(c.reason) + "\n");
+    }
+}
+
+// A parent may leave the descriptors non-blocking; the program then waits
+// for them like any other, and does not spin while nothing moves.
+TEST(PipeOutput, NonBlockingDescriptorsAreWaitedOnNotSpunOn) {
+    Options options;
+    options.bytes = "-1\n5\n";
+    options.nonBlocking = true;
+    // Neither a key nor a read for a second: the program first waits for
+    // its first key, and then (for the long search) for its output to drain.
+    options.hold = std::chrono::milliseconds(1000);
+    const ChildRun run = runBuilt(options);
+    ASSERT_TRUE(run.exited) << run;
+    EXPECT_EQ(run.status, 6);
+    EXPECT_TRUE(run.out == runTranscript(options.bytes).text)
+        << difference(run.out, runTranscript(options.bytes).text);
+    // Spinning on EAGAIN takes the whole held second of processor time.
+    EXPECT_LT(run.cpuSeconds, 0.5) << "of " << run.seconds << " s";
+}
+
+// ---------------------------------------------------------------------------
+// Start-up with too little memory: the program reports it and ends, or runs
+// whole; it never dies half-way. Below some limit the system cannot even
+// load it, which is not the program's to report.
+
+TEST(PipeRun, TooLittleMemoryIsProgramTooBigWithStatusOne) {
+#if KMITOCET_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve far more address space than any limit tried here";
+#else
+    const std::string_view bytes = "500\n5\n12\n1\n";
+    const std::string whole = runTranscript(bytes).text;
+    int tooBig = 0;
+    int ran = 0;
+    for (long kb = 2000; kb <= 8000; kb += 100) {
+        Options options;
+        options.bytes = bytes;
+        options.addressSpaceKb = kb;
+        const ChildRun run = runBuilt(options);
+        SCOPED_TRACE("ulimit -v " + std::to_string(kb) + ": " + run.err);
+        ASSERT_TRUE(run.exited) << run;
+        if (run.status == 127 &&
+            run.err.find("error while loading shared libraries") != std::string::npos)
+            continue;
+        if (run.status == 1) {
+            ++tooBig;
+            EXPECT_EQ(run.out, "Program too big");
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(ran, 0) << "too big after it had run with less";
+            continue;
+        }
+        ++ran;
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.out == whole) << difference(run.out, whole);
+    }
+    EXPECT_GT(tooBig, 0) << "no limit made the start-up check fail";
+    EXPECT_GT(ran, 0) << "no limit let the program run";
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// A signal the parent ignored stays ignored: `nohup kmitocet`, or a job
+// started with `&` that an interrupt from the terminal must not end.
+
+TEST(PipeRun, SignalsIgnoredAtStartStayIgnored) {
+    Options options;
+    options.bytes = "500\n5\n12\n1\n";
+    options.ignored = {SIGHUP, SIGINT, SIGQUIT, SIGUSR1};
+    options.hold = std::chrono::milliseconds(400);
+    options.signalsWhileHeld = {SIGHUP, SIGINT, SIGQUIT, SIGUSR1};
+    const ChildRun run = runBuilt(options);
+    ASSERT_TRUE(run.exited) << run;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out == runTranscript(options.bytes).text);
+}
+
+// Signals whose default ends a process, handled or not, end the run as
+// that signal while a key is awaited.
+TEST(PipeRun, EveryEndingSignalEndsTheRunAsItself) {
+    for (const int signal : {SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                             SIGXFSZ, SIGPWR, SIGRTMIN, SIGRTMAX}) {
+        SCOPED_TRACE(strsignal(signal));
+        Options options;
+        options.bytes = "500\n";
+        options.hold = std::chrono::milliseconds(200);
+        options.signalsWhileHeld = {signal};
+        const ChildRun run = runBuilt(options);
+        EXPECT_FALSE(run.exited) << run;
+        EXPECT_EQ(run.signal, signal) << run;
+    }
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -113,6 +115,11 @@ struct Expected {
 Expected shown(const ScreenRun& run, bool utf8, int columns = 80, int rows = 25) {
     Expected expected;
     for (int row = 1; row <= rows; ++row) {
+        // Below the screen a taller terminal shows nothing of ours.
+        if (row > static_cast<int>(run.rows.size())) {
+            expected.rows.emplace_back();
+            continue;
+        }
         const std::string& cells = run.rows.at(static_cast<std::size_t>(row - 1));
         std::string line;
         for (std::size_t i = 0; i < cells.size() && static_cast<int>(i) < columns; ++i)
@@ -352,6 +359,11 @@ INSTANTIATE_TEST_SUITE_P(
             WayOut{"Int", halfEntered, SIGINT, "signal 2", "130"},
             WayOut{"Quit", halfEntered, SIGQUIT, "signal 3", "131"},
             WayOut{"Segv", halfEntered, SIGSEGV, "signal 11", "139"},
+            WayOut{"Trap", halfEntered, SIGTRAP, "signal 5", "133"},
+            WayOut{"Usr1", halfEntered, SIGUSR1, "signal 10", "138"},
+            WayOut{"Alrm", halfEntered, SIGALRM, "signal 14", "142"},
+            WayOut{"Xcpu", halfEntered, SIGXCPU, "signal 24", "152"},
+            WayOut{"FirstRealTime", halfEntered, SIGRTMIN, "signal 34", "162"},
             WayOut{"EndOfInputFromAFile", {}, 0, "exit 0", "0", "500\n5\n"}),
         ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<WayOut, bool>>& info) {
@@ -503,5 +515,232 @@ TEST_F(TerminalTest, KeysTypedDuringALongSearchAreTheNextEntries) {
     EXPECT_TRUE(showsModel(pane, ended(shown(modelEnded(search + ahead), true)), "after the end",
                            milliseconds(0)));
 }
+
+// ---------------------------------------------------------------------------
+// While a long search prints, a stop, a continue and a resize are acted on
+// between batches of output, so the screen at the end is the model's.
+
+// The first trace line of the search is on the pane.
+bool tracing(const PaneState& state) {
+    for (const auto& row : state.rows)
+        if (row.rfind(" f ", 0) == 0)
+            return true;
+    return false;
+}
+
+const Script longSearchToTheCheck = {text("1E-40"), key("Enter"), text("3"), key("Enter")};
+const std::string checkPromptStart = "zadej zvoleny kmitocet";
+
+bool showsCheckPrompt(const PaneState& state) {
+    for (const auto& row : state.rows)
+        if (row.rfind(checkPromptStart, 0) == 0)
+            return true;
+    return false;
+}
+
+TEST_F(TerminalTest, StopDuringTheSearchGivesTheTerminalBackAtOnce) {
+    ProgramInPane run(KMITOCET_BINARY);
+    TmuxSession& pane = run.pane();
+    ASSERT_TRUE(atSpeedPrompt(pane));
+    ASSERT_TRUE(play(pane, longSearchToTheCheck));
+    PaneState seen;
+    ASSERT_TRUE(pane.waitFor(tracing, seen)) << seen.describe();
+    const pid_t pid = run.pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }));
+    // Stopped in the middle of the search, not once it is over.
+    const PaneState stopped = pane.state();
+    EXPECT_FALSE(showsCheckPrompt(stopped)) << stopped.describe();
+    EXPECT_EQ(e2e::ttyModes(pane.paneTty()), run.modesBefore());
+    EXPECT_EQ(stopped.scrollLower, 24) << stopped.describe();
+
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(showsModel(pane, shown(modelWaiting(longSearchToTheCheck), true),
+                           "at the prompt after the search", milliseconds(60000)));
+    const Script rest = {text("24"), key("Enter"), text("1"), key("Enter")};
+    ASSERT_TRUE(play(pane, rest));
+    ASSERT_TRUE(run.waitForEnd()) << pane.state().describe();
+    EXPECT_EQ(run.outcome(), "exit 0");
+    EXPECT_EQ(run.modesAfter(), run.modesBefore());
+}
+
+// A continue that comes before the stop was acted on cancels it: the
+// program must not stop itself later.
+TEST_F(TerminalTest, ContinueDuringTheSearchLeavesNoStopForLater) {
+    ProgramInPane run(KMITOCET_BINARY);
+    TmuxSession& pane = run.pane();
+    ASSERT_TRUE(atSpeedPrompt(pane));
+    ASSERT_TRUE(play(pane, longSearchToTheCheck));
+    PaneState seen;
+    ASSERT_TRUE(pane.waitFor(tracing, seen)) << seen.describe();
+    const pid_t pid = run.pid();
+    ASSERT_GT(pid, 0);
+    // Far enough apart for the stop to be taken, not merely discarded by the
+    // continue, yet while the search still prints.
+    ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+    std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(showsModel(pane, shown(modelWaiting(longSearchToTheCheck), true),
+                           "at the prompt after the search", milliseconds(60000)));
+    const Script rest = {text("24"), key("Enter"), text("1"), key("Enter")};
+    ASSERT_TRUE(play(pane, rest));
+    ASSERT_TRUE(run.waitForEnd()) << "state " << e2e::processState(pid) << "\n"
+                                  << pane.state().describe();
+    EXPECT_EQ(run.outcome(), "exit 0");
+}
+
+struct ResizeCase {
+    const char* name;
+    int columns;
+    int rows;
+    bool stopFirst; // stopped while the size changes, continued after
+};
+
+std::ostream& operator<<(std::ostream& os, const ResizeCase& c) {
+    return os << c.name;
+}
+
+class TerminalResizeDuringOutput : public TerminalTest,
+                                   public ::testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(TerminalResizeDuringOutput, EndsWithTheModelsScreenAtTheTopLeft) {
+    const ResizeCase& c = GetParam();
+    ProgramInPane run(KMITOCET_BINARY);
+    TmuxSession& pane = run.pane();
+    ASSERT_TRUE(atSpeedPrompt(pane));
+    const Script search = {text("-1"), key("Enter"), text("5"), key("Enter")};
+    ASSERT_TRUE(play(pane, search));
+    PaneState seen;
+    ASSERT_TRUE(pane.waitFor(tracing, seen)) << seen.describe();
+    const pid_t pid = run.pid();
+    ASSERT_GT(pid, 0);
+    if (c.stopFirst) {
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }));
+    }
+    pane.resize(c.columns, c.rows);
+    if (c.stopFirst) {
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    } else if (!e2e::processAlive(pid)) {
+        GTEST_SKIP() << "the search had ended before the terminal was resized";
+    }
+    ASSERT_TRUE(run.waitForEnd(milliseconds(60000))) << pane.state().describe();
+    EXPECT_EQ(run.outcome(), "exit 6");
+    EXPECT_TRUE(showsModel(pane, ended(shown(modelEnded(search), true, c.columns, c.rows)),
+                           "after the end", milliseconds(0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalResizeDuringOutput,
+                         ::testing::Values(ResizeCase{"Larger", 120, 40, false},
+                                           ResizeCase{"Narrower", 60, 30, false},
+                                           ResizeCase{"LargerWhileStopped", 120, 40, true},
+                                           ResizeCase{"NarrowerWhileStopped", 60, 30, true}),
+                         [](const ::testing::TestParamInfo<ResizeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------
+// Keys typed before the program took the terminal are the first keys of
+// the entry, Enter included, though the terminal's own settings had made a
+// line feed of it.
+
+TEST_F(TerminalTest, KeysTypedBeforeTheStartKeepTheirEnter) {
+    e2e::TempDir dir;
+    dir.write("late.sh", "#!/bin/sh\nsleep 1\nexec " + std::string(KMITOCET_BINARY) + "\n");
+    ASSERT_EQ(::chmod(dir.file("late.sh").c_str(), 0755), 0);
+    ProgramInPane run(dir.file("late.sh"));
+    TmuxSession& pane = run.pane();
+    ASSERT_GT(run.pid(), 0);
+    const Script ahead = {text("500"), key("Enter"), text("4")};
+    ASSERT_TRUE(play(pane, ahead));
+    EXPECT_TRUE(showsModel(pane, shown(modelWaiting(ahead), true), "once started"));
+}
+
+// ---------------------------------------------------------------------------
+// On a terminal too small for the screen the transcript goes to it, and
+// what is typed shows as it is typed; in the end the terminal holds the
+// transcript, each entry once.
+
+// The rows a terminal of `columns` x `rows` shows once `text` has been
+// written to it: each line wrapped at the margin, the last rows kept.
+std::vector<std::string> terminalRows(const std::string& text, int columns, int rows) {
+    std::vector<std::string> shownRows;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        for (std::size_t at = 0; at == 0 || at < line.size();
+             at += static_cast<std::size_t>(columns))
+            shownRows.push_back(line.substr(at, static_cast<std::size_t>(columns)));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    if (static_cast<int>(shownRows.size()) > rows)
+        shownRows.erase(shownRows.begin(), shownRows.end() - rows);
+    while (static_cast<int>(shownRows.size()) < rows)
+        shownRows.emplace_back();
+    for (auto& row : shownRows)
+        row.erase(row.find_last_not_of(' ') + 1);
+    return shownRows;
+}
+
+struct SmallCase {
+    const char* name;
+    int columns;
+    int rows;
+};
+
+std::ostream& operator<<(std::ostream& os, const SmallCase& c) {
+    return os << c.name;
+}
+
+class SmallTerminal : public TerminalTest, public ::testing::WithParamInterface<SmallCase> {};
+
+TEST_P(SmallTerminal, ShowsTheEntryAsTypedAndEndsHoldingTheTranscript) {
+    const SmallCase& c = GetParam();
+    ProgramInPane::Options options;
+    options.pane.columns = c.columns;
+    options.pane.rows = c.rows;
+    ProgramInPane run(KMITOCET_BINARY, options);
+    TmuxSession& pane = run.pane();
+    const std::string beforeEntry = runTranscript("").text;
+    // Up to the speed prompt; the end of input is not there yet.
+    const std::string prompt = beforeEntry.substr(0, beforeEntry.size() - 1);
+    PaneState last;
+    const auto showing = [&](const std::string& typed) {
+        const auto want = terminalRows(prompt + typed, c.columns, c.rows);
+        return pane.waitFor([&](const PaneState& s) { return s.rows == want; }, last);
+    };
+    ASSERT_TRUE(showing("")) << last.describe();
+    pane.type("5001");
+    EXPECT_TRUE(showing("5001")) << "typed keys are not shown\n" << last.describe();
+    pane.press("BSpace");
+    EXPECT_TRUE(showing("500")) << "the erased key is still shown\n" << last.describe();
+
+    const std::string_view keys = "500\n5\n12\n1\n";
+    pane.press("Enter");
+    pane.type("5");
+    pane.press("Enter");
+    pane.type("12");
+    pane.press("Enter");
+    pane.type("1");
+    pane.press("Enter");
+    ASSERT_TRUE(run.waitForEnd()) << pane.state().describe();
+    EXPECT_EQ(run.outcome(), "exit 0");
+    EXPECT_EQ(run.modesAfter(), run.modesBefore());
+    const auto want = terminalRows(runTranscript(keys).text, c.columns, c.rows);
+    const PaneState after = pane.state();
+    EXPECT_EQ(after.rows, want) << after.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal,
+                         ::testing::Values(SmallCase{"OneRowShort", 80, 23},
+                                           SmallCase{"SplitPane", 30, 10}),
+                         [](const ::testing::TestParamInfo<SmallCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

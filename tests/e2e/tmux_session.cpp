@@ -134,8 +134,7 @@ if ($child == 0) {
     POSIX::tcsetpgrp($fd, $$) or POSIX::_exit(126);
     $SIG{TTOU} = 'DEFAULT';
     close($tty);
-    exec { $program } $program;
-    POSIX::_exit(127);
+    exec { $program } $program or POSIX::_exit(127);
 }
 POSIX::setpgid($child, $child);
 open(my $out, '>', 'pid.new') or die "launch: pid: $!\n";

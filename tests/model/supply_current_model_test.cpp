@@ -1,18 +1,26 @@
 #include "model/supply_current_model.h"
 
-#include "console/number_format.h"
 #include "frame/real_arithmetic.h"
-#include "support/dialogue_fixture.h"
+#include "frame/run_error.h"
+#include "model/model_harness.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
-constexpr SupplyCurrentModel::CheckPoints somewhere{1, 2, 3, 4, 5};
+constexpr SupplyCurrentModel::Positions somewhere{1, 2, 3, 4, 5};
 
-struct SupplyCurrentModelTest : DialogueFixture {
+struct SupplyCurrentModelTest : ::testing::Test {
+    ModelHarness model;
+    ModelState& state = model.state;
+
+    void SetUp() override { clearPendingFault(); }
+    void TearDown() override { clearPendingFault(); }
+
     void evaluate(SingleReal cyclesPerMicrosecond, SingleReal voltage, SingleReal frequency) {
         state.cyclesPerMicrosecond = cyclesPerMicrosecond;
         state.supplyVoltage = voltage;
-        SupplyCurrentModel::evaluate(state, frame, frequency, somewhere);
+        SupplyCurrentModel::evaluate(state, model, frequency, somewhere);
     }
 };
 
@@ -45,15 +53,15 @@ TEST_F(SupplyCurrentModelTest, SecondStepAtOneCyclePerMillisecondAndThreeVolts) 
 
 TEST_F(SupplyCurrentModelTest, AtFullLoadTheCurrentIsTheActiveLine) {
     evaluate(2, 5, 24);
-    EXPECT_EQ(formatNumber(state.averageCurrent), " 16.32 ");
+    EXPECT_EQ(state.averageCurrent, 16.31999969482421875f); // 24 x 0.43 + 6
     evaluate(2, 3, 24);
-    EXPECT_EQ(formatNumber(state.averageCurrent), " 6.94 ");
+    EXPECT_EQ(state.averageCurrent, 6.93999958038330078125f); // 24 x 0.21 + 1.9
 }
 
 TEST_F(SupplyCurrentModelTest, HalfACyclePerMicrosecondNearTheOptimum) {
     evaluate(0.5f, 5, 17.01601f);
-    EXPECT_EQ(formatNumber(state.utilisation), " .3526091 ");
-    EXPECT_EQ(formatNumber(state.averageCurrent), " 6.574125 ");
+    EXPECT_EQ(state.utilisation, 0.352609097957611083984375f);
+    EXPECT_EQ(state.averageCurrent, 6.574124813079833984375f);
 }
 
 TEST_F(SupplyCurrentModelTest, ChangesOnlyUtilisationAndCurrent) {
@@ -63,7 +71,38 @@ TEST_F(SupplyCurrentModelTest, ChangesOnlyUtilisationAndCurrent) {
     EXPECT_EQ(state.lowestCurrent, 9);
     EXPECT_EQ(state.probeFrequency, 8);
     EXPECT_EQ(state.utilisation, 0.5f);
-    EXPECT_EQ(formatNumber(state.averageCurrent), " 6.78 ");
+    EXPECT_EQ(state.averageCurrent, 6.780000209808349609375f);
+}
+
+TEST_F(SupplyCurrentModelTest, EachVoltageStoresAndDecidesAtItsOwnPositions) {
+    struct Case {
+        float voltage;
+        const char* trail;
+        float current;
+    };
+    const Case cases[] = {
+        {3, "1 2 3 4 ", 2.6949999332427978515625f},
+        {5, "1 2 4 5 ", 6.780000209808349609375f},
+        {4, "1 2 4 ", 99}, // neither line applies, so the current stays
+    };
+    for (const Case& c : cases) {
+        model.trail.clear();
+        state.averageCurrent = 99;
+        evaluate(0.5f, c.voltage, 12);
+        EXPECT_EQ(model.trail, c.trail) << c.voltage;
+        EXPECT_EQ(state.averageCurrent, c.current) << c.voltage;
+    }
+}
+
+TEST_F(SupplyCurrentModelTest, ZeroFrequencyFaultsAtTheUtilisationStore) {
+    try {
+        evaluate(0.5f, 5, 0);
+        FAIL() << "no fault";
+    } catch (const CheckPointFault& fault) {
+        EXPECT_EQ(fault.error, RunError::DivisionByZero);
+        EXPECT_EQ(fault.position, 1);
+    }
+    EXPECT_EQ(model.trail, "1 ");
 }
 
 } // namespace

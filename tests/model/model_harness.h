@@ -1,0 +1,70 @@
+#pragma once
+
+#include "frame/real_arithmetic.h"
+#include "frame/run_error.h"
+#include "model/check_points.h"
+#include "model/frequency_search.h"
+
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <vector>
+
+// A fault that a check point found, and where.
+struct CheckPointFault {
+    RunError error;
+    int position;
+};
+
+// Thrown when a search probes more often than a test allows, so that a
+// search which never ends fails its test instead of hanging the suite.
+struct ProbeLimitReached {};
+
+struct Probe {
+    SingleReal frequency;
+    SingleReal current;
+};
+
+// The model with nothing around it: no screen, check points that throw at
+// the first fault, every probe kept, and a trail of the positions passed and
+// the probes reported, in the order they happened ("905 912 ... probe ...").
+class ModelHarness final : public CheckPoints, public ProbeObserver {
+public:
+    ModelState state;
+    std::vector<Probe> probes;
+    std::string trail;
+    std::size_t probeLimit = std::numeric_limits<std::size_t>::max();
+
+    void store(SingleReal& field, ExtendedReal value, int position) override {
+        storeSingle(field, value);
+        pass(position);
+    }
+    bool decide(bool condition, int position) override {
+        pass(position);
+        return condition;
+    }
+    void probed(SingleReal frequency, SingleReal current) override {
+        if (probes.size() == probeLimit)
+            throw ProbeLimitReached{};
+        probes.push_back({frequency, current});
+        trail += "probe ";
+    }
+
+    // The search for a speed in machine cycles per millisecond, stored as
+    // the dialogue stores it.
+    SearchOutcome search(SingleReal speed, SingleReal voltage) {
+        state.supplyVoltage = voltage;
+        storeSingle(state.cyclesPerMicrosecond, divide(speed, 1000));
+        return FrequencySearch::run(state, *this, *this);
+    }
+
+private:
+    void pass(int position) {
+        trail += std::to_string(position) + ' ';
+        const RunError fault = pendingFault();
+        if (fault != RunError::None) {
+            clearPendingFault();
+            throw CheckPointFault{fault, position};
+        }
+    }
+};
