@@ -131,6 +131,8 @@ void HostConsole::giveBack(bool endOfRun) {
     } catch (const OutputClosed&) {
         // Nobody to show the last bytes to; the settings still go back.
     } catch (const OutputFailed&) {
+    } catch (const SignalArrived&) {
+        // The terminal hung up; how the run ended is already decided.
     }
     givingBack_ = false;
     terminal_state::restoreSettings();

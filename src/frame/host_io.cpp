@@ -1,5 +1,6 @@
 #include "frame/host_io.h"
 
+#include "frame/outcome.h"
 #include "frame/signals.h"
 
 #include <cerrno>
@@ -23,9 +24,15 @@ int awaitReady(int fd, short events, int timeoutMs, SignalService& service, bool
             service.serviceSignals(waitingForKey);
             continue;
         }
+        // Whatever the caller blocked, the handled signals can cut the wait
+        // short.
+        sigset_t during = outside;
+        for (int signal = 1; signal < NSIG; ++signal)
+            if (sigismember(&signals::handledSet(), signal) == 1)
+                sigdelset(&during, signal);
         pollfd watched{fd, events, 0};
         timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-        const int ready = ::ppoll(&watched, 1, timeoutMs < 0 ? nullptr : &timeout, &outside);
+        const int ready = ::ppoll(&watched, 1, timeoutMs < 0 ? nullptr : &timeout, &during);
         const int error = errno;
         sigprocmask(SIG_SETMASK, &outside, nullptr);
         if (ready < 0 && error == EINTR)
@@ -57,8 +64,16 @@ void FdSink::write(std::string_view bytes) {
         // A hang-up is both a signal and the failed write it causes; the
         // signal is what the user did, so it decides how the run ends.
         signals_.serviceSignals(false);
-        // Nobody reads us any more: a closed pipe, or a terminal gone.
-        if (error == EPIPE || (terminal_ && error == EIO))
+        // The terminal is gone. Its SIGHUP may come only once the session's
+        // leader has died of its own, or not at all; the run ends by it
+        // either way, unless the parent had it ignored.
+        if (terminal_ && error == EIO) {
+            if (!signals::ignoredAtStart(SIGHUP))
+                throw SignalArrived{SIGHUP};
+            throw OutputClosed{};
+        }
+        // Nobody reads us any more.
+        if (error == EPIPE)
             throw OutputClosed{};
         throw OutputFailed{error};
     }

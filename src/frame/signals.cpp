@@ -26,7 +26,7 @@ constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGTRA
 
 sigset_t handled;
 // Taken from the dispositions found at the first install.
-sigset_t ignoredAtStart;
+sigset_t ignoredWhenStarted;
 bool startSeen = false;
 
 extern "C" void recordTermination(int signal) {
@@ -61,7 +61,7 @@ template <typename Action> void forEachEnding(Action action) {
 }
 
 void handle(int signal, void (*handler)(int), int flags) {
-    if (sigismember(&ignoredAtStart, signal) == 1)
+    if (sigismember(&ignoredWhenStarted, signal) == 1)
         return;
     struct sigaction action {};
     action.sa_handler = handler;
@@ -76,11 +76,11 @@ void handle(int signal, void (*handler)(int), int flags) {
 void noteIfIgnored(int signal) {
     struct sigaction found {};
     if (sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN)
-        sigaddset(&ignoredAtStart, signal);
+        sigaddset(&ignoredWhenStarted, signal);
 }
 
 void noteStart() {
-    sigemptyset(&ignoredAtStart);
+    sigemptyset(&ignoredWhenStarted);
     sigemptyset(&handled);
     forEachEnding([](int signal) {
         noteIfIgnored(signal);
@@ -138,6 +138,10 @@ bool anyRecorded(bool waitingForKey) {
     if (terminationSignal != 0)
         return true;
     return waitingForKey && (stopRequested != 0 || continued != 0 || resized != 0);
+}
+
+bool ignoredAtStart(int signal) {
+    return sigismember(&ignoredWhenStarted, signal) == 1;
 }
 
 const sigset_t& handledSet() {

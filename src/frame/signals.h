@@ -24,6 +24,9 @@ bool takeResized();
 // output) must act on before it blocks.
 bool anyRecorded(bool waitingForKey);
 
+// The parent had set this signal to be ignored when the program started.
+bool ignoredAtStart(int signal);
+
 // The handled signals, to be blocked between looking at what was recorded
 // and the wait that a signal must be able to cut short.
 const sigset_t& handledSet();

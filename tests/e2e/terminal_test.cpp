@@ -743,4 +743,24 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal,
                              return std::string(info.param.name);
                          });
 
+// ---------------------------------------------------------------------------
+// A terminal that hangs up while the search prints both sends SIGHUP and
+// fails the next write. The signal is what the user did, so the program
+// ends by it, every time.
+
+TEST_F(TerminalTest, HangUpDuringOutputEndsBySighup) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt + 1));
+        ProgramInPane run(KMITOCET_BINARY);
+        TmuxSession& pane = run.pane();
+        ASSERT_TRUE(atSpeedPrompt(pane));
+        ASSERT_TRUE(play(pane, {text("-1"), key("Enter"), text("5"), key("Enter")}));
+        PaneState seen;
+        ASSERT_TRUE(pane.waitFor(tracing, seen)) << seen.describe();
+        pane.hangUp();
+        ASSERT_TRUE(e2e::pollUntil([&] { return run.outcome() != "(not recorded)"; }));
+        EXPECT_EQ(run.outcome(), "signal 1");
+    }
+}
+
 } // namespace

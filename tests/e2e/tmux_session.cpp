@@ -137,6 +137,8 @@ if ($child == 0) {
     exec { $program } $program or POSIX::_exit(127);
 }
 POSIX::setpgid($child, $child);
+# The program's end is still to be recorded when its terminal hangs up.
+$SIG{HUP} = 'IGNORE';
 open(my $out, '>', 'pid.new') or die "launch: pid: $!\n";
 print $out "$child\n";
 close($out);
@@ -374,6 +376,10 @@ std::string TmuxSession::format(std::string_view text) const {
     if (!output.empty() && output.back() == '\n')
         output.pop_back();
     return output;
+}
+
+void TmuxSession::hangUp() const {
+    tmuxOnPane("kill-pane", {});
 }
 
 void TmuxSession::resize(int columns, int rows) const {

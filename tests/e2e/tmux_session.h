@@ -83,6 +83,8 @@ public:
     // display -p with tmux format variables, e.g. "#{pane_tty}".
     std::string format(std::string_view text) const;
     void resize(int columns, int rows) const;
+    // Closes the pane's terminal, as when a terminal window is closed.
+    void hangUp() const;
 
     // The pane's first process, the leader of its terminal session.
     pid_t panePid() const { return panePid_; }
@@ -145,7 +147,8 @@ public:
     // `stty -g` of the terminal before the start and after the end.
     std::string modesBefore() const;
     std::string modesAfter() const;
-    // "exit N" or "signal N", from the program's wait status.
+    // "exit N" or "signal N", from the program's wait status; "(not
+    // recorded)" until it ended.
     std::string outcome() const;
     // $? of the shell that ran it.
     std::string shellStatus() const;
