@@ -17,5 +17,4 @@ struct Key {
     friend bool operator==(const Key& a, const Key& b) {
         return a.kind == b.kind && a.code == b.code;
     }
-    friend bool operator!=(const Key& a, const Key& b) { return !(a == b); }
 };

@@ -12,7 +12,3 @@ public:
     // and keeps answering it.
     virtual Key nextKey() = 0;
 };
-
-// Thrown by numeric input when the keys run out at an empty entry: the run
-// ends as normally as if the user had chosen to end it.
-struct InputEnded {};

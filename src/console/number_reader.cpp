@@ -87,16 +87,12 @@ ExtendedReal powerOfTen(int exponent) {
     // Nearest extended values of 10^(8 * 2^i).
     static constexpr ExtendedReal binaryPowers[] = {1e8L,   1e16L,  1e32L,   1e64L,   1e128L,
                                                     1e256L, 1e512L, 1e1024L, 1e2048L, 1e4096L};
-    // The table stops at 10^4096, so above it that factor is taken once, last.
-    const bool aboveTable = exponent > 4096;
-    if (aboveTable)
-        exponent -= 4096;
+    // The exponent stays below 8192, so 10^4096, the last factor taken, is
+    // the highest the table needs.
     ExtendedReal power = exactPowers[exponent % 8];
     for (int i = 0, bits = exponent / 8; bits != 0; ++i, bits >>= 1)
         if (bits & 1)
             power = power * binaryPowers[i];
-    if (aboveTable)
-        power = power * binaryPowers[9];
     return power;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/extended_real.h"
+#include "runtime/extended_real.h"
 
 #include <string_view>
 

@@ -4,6 +4,8 @@
 #include <string_view>
 
 // Where a back end's bytes go: standard output, or a string in a test.
+// Standard output ends the run with OutputClosed or OutputFailed
+// (runtime/run_end.h) when it cannot take them.
 class OutputSink {
 public:
     virtual ~OutputSink() = default;
@@ -24,14 +26,3 @@ inline void sendAndClear(OutputSink& sink, std::string& pending) {
     }
     pending.clear();
 }
-
-// Thrown when the reader of standard output has gone (a closed pipe): the
-// run ends at once and quietly, as at the end of input.
-struct OutputClosed {};
-
-// Thrown when the output could not be written for any other reason (a full
-// disk, a closed descriptor, an I/O error): the run ends at once, and the
-// user is told, since the transcript is lost. `error` is the errno value.
-struct OutputFailed {
-    int error;
-};

@@ -17,6 +17,6 @@ void PipeKeyDecoder::feed(std::uint8_t byte, std::vector<Key>& keys) {
 
 // A "\r" at the very end has already been its Enter; there is nothing left
 // to settle.
-void PipeKeyDecoder::end(std::vector<Key>&) {
+void PipeKeyDecoder::end() {
     afterCarriageReturn_ = false;
 }

@@ -12,7 +12,7 @@ class PipeKeyDecoder {
 public:
     void feed(std::uint8_t byte, std::vector<Key>& keys);
     // No more bytes will come.
-    void end(std::vector<Key>& keys);
+    void end();
 
 private:
     // The last byte was "\r", so a "\n" now completes the same Enter.

@@ -2,6 +2,7 @@
 
 #include "console/line_entry.h"
 #include "console/number_reader.h"
+#include "runtime/run_end.h"
 
 ExtendedReal readNumber(Screen& screen, Keyboard& keyboard, std::string_view prompt) {
     screen.putChars(prompt);

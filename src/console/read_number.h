@@ -2,7 +2,8 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "frame/extended_real.h"
+#include "runtime/extended_real.h"
+#include "runtime/run_end.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/screen_backend.h"
-#include "frame/extended_real.h"
+#include "runtime/extended_real.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/extended_real.h"
+#include "runtime/extended_real.h"
 
 // How the model's stores and decisions meet their check points. Whoever runs
 // the model decides what a fault found there does; the model only says

@@ -1,21 +1,12 @@
 #include "model/frequency_search.h"
 
-#include "frame/real_arithmetic.h"
 #include "model/supply_current_model.h"
+#include "runtime/positions.h"
+#include "runtime/real_arithmetic.h"
 
 namespace {
 
-namespace at {
-constexpr int fullLoad = 905;
-constexpr int fullLoadCopy = 912;
-constexpr int lowestStart = 918;
-constexpr SupplyCurrentModel::Positions model{991, 1003, 1051, 1097, 1148};
-constexpr int currentRose = 1236;
-constexpr int aboveMaximum = 1262;
-constexpr int lowestCurrent = 1315;
-constexpr int nextProbe = 1372;
-constexpr int probeUnmoved = 1398;
-} // namespace at
+namespace at = positions::search;
 
 constexpr float stepFactor = 1.005f;
 

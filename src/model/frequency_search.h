@@ -1,8 +1,8 @@
 #pragma once
 
-#include "frame/extended_real.h"
 #include "model/check_points.h"
 #include "model/model_state.h"
+#include "runtime/extended_real.h"
 
 enum class SearchOutcome {
     MinimumFound,          // the current rose at the last probe

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/extended_real.h"
+#include "runtime/extended_real.h"
 
 // The stored fields the supply-current model and the frequency search read
 // and write. Every field is a single and changes only through a check

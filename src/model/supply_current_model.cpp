@@ -1,6 +1,6 @@
 #include "model/supply_current_model.h"
 
-#include "frame/real_arithmetic.h"
+#include "runtime/real_arithmetic.h"
 
 namespace {
 

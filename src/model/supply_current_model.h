@@ -1,8 +1,9 @@
 #pragma once
 
-#include "frame/extended_real.h"
 #include "model/check_points.h"
 #include "model/model_state.h"
+#include "runtime/extended_real.h"
+#include "runtime/positions.h"
 
 // The average supply current of an AT89C2051 that must deliver a given
 // number of machine cycles per microsecond at a given crystal frequency:
@@ -10,13 +11,7 @@
 // drawing a current that grows in a straight line with the frequency.
 struct SupplyCurrentModel {
     // Where each store and decision of one caller checks for a fault.
-    struct Positions {
-        int utilisation;
-        int threeVolts;
-        int currentAtThreeVolts;
-        int fiveVolts;
-        int currentAtFiveVolts;
-    };
+    using Positions = positions::ModelPositions;
 
     // Stores utilisation and then averageCurrent for `frequency` (MHz) at
     // the state's supply voltage and speed; changes nothing else.

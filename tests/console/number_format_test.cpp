@@ -1,6 +1,7 @@
 #include "console/number_format.h"
 
-#include "frame/extended_real.h"
+#include "runtime/extended_real.h"
+#include "support/single_bits.h"
 
 #include <gtest/gtest.h>
 

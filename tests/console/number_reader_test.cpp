@@ -1,4 +1,5 @@
 #include "console/number_reader.h"
+#include "support/single_bits.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@ std::vector<Key> decode(std::string_view bytes) {
     std::vector<Key> keys;
     for (const char c : bytes)
         decoder.feed(static_cast<std::uint8_t>(c), keys);
-    decoder.end(keys);
+    decoder.end();
     return keys;
 }
 

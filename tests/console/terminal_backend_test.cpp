@@ -2,7 +2,7 @@
 
 #include "console/glyphs.h"
 #include "console/screen.h"
-#include "frame/run_program.h"
+#include "dialogue/run_program.h"
 #include "support/scripted_run.h"
 
 #include <gtest/gtest-spi.h>

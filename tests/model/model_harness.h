@@ -1,9 +1,9 @@
 #pragma once
 
-#include "frame/real_arithmetic.h"
-#include "frame/run_error.h"
 #include "model/check_points.h"
 #include "model/frequency_search.h"
+#include "runtime/real_arithmetic.h"
+#include "runtime/run_error.h"
 
 #include <cstddef>
 #include <limits>

@@ -1,8 +1,9 @@
 #include "model/supply_current_model.h"
 
-#include "frame/real_arithmetic.h"
-#include "frame/run_error.h"
 #include "model/model_harness.h"
+#include "runtime/real_arithmetic.h"
+#include "runtime/run_error.h"
+#include "support/single_bits.h"
 
 #include <gtest/gtest.h>
 

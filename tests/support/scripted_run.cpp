@@ -3,13 +3,13 @@
 #include "console/pipe_key_decoder.h"
 #include "console/screen.h"
 #include "console/transcript_backend.h"
-#include "frame/run_program.h"
+#include "dialogue/run_program.h"
 
 ScriptedKeyboard::ScriptedKeyboard(std::string_view bytes) {
     PipeKeyDecoder decoder;
     for (const char c : bytes)
         decoder.feed(static_cast<std::uint8_t>(c), keys_);
-    decoder.end(keys_);
+    decoder.end();
 }
 
 Key ScriptedKeyboard::nextKey() {

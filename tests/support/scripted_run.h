@@ -2,7 +2,7 @@
 
 #include "console/keyboard.h"
 #include "console/output_sink.h"
-#include "frame/outcome.h"
+#include "runtime/outcome.h"
 
 #include <string>
 #include <string_view>

@@ -1,0 +1,183 @@
+#include "host/host_console.h"
+
+#include "host/signals.h"
+#include "host/terminal_state.h"
+#include "runtime/outcome.h"
+
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int smallestColumns = 40;
+constexpr int smallestRows = 24;
+
+struct TerminalSize {
+    int columns = 0;
+    int rows = 0;
+};
+
+std::optional<TerminalSize> terminalSize(int fd) {
+    winsize size{};
+    if (!::isatty(fd) || ::ioctl(fd, TIOCGWINSZ, &size) != 0)
+        return std::nullopt;
+    return TerminalSize{size.ws_col, size.ws_row};
+}
+
+bool localeIsUtf8() {
+    std::setlocale(LC_CTYPE, "");
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// Keys as they are typed: no echo, no line editing, no signal keys (Ctrl+C,
+// Ctrl+Z and Ctrl+\ are entered as codes), no flow control, CR kept apart
+// from LF, eight bits.
+termios rawFrom(termios mode) {
+    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    return mode;
+}
+
+// On a terminal too small for the screen the transcript goes to the
+// terminal, and the terminal's own line editing and echo show an entry as it
+// is typed: Enter ends the line as a line feed; the signal keys and flow
+// control stay characters, as everywhere else.
+termios lineModeFrom(termios mode) {
+    mode.c_lflag |= static_cast<tcflag_t>(ICANON | ECHO | ECHOE);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    mode.c_iflag |= static_cast<tcflag_t>(ICRNL);
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | INLCR | IGNCR);
+    return mode;
+}
+
+} // namespace
+
+HostConsole::HostConsole()
+    : outputIsTerminal_(::isatty(STDOUT_FILENO) != 0),
+      sink_(STDOUT_FILENO, outputIsTerminal_, *this) {
+    termios found{};
+    const bool inputIsTerminal =
+        ::isatty(STDIN_FILENO) != 0 && ::tcgetattr(STDIN_FILENO, &found) == 0;
+    const auto size = terminalSize(STDOUT_FILENO);
+    const bool fits = size && size->columns >= smallestColumns && size->rows >= smallestRows;
+    const bool entriesEchoed = !fits && inputIsTerminal && outputIsTerminal_;
+    if (fits) {
+        TerminalBackend::BatchListener* const listener = this;
+        terminal_.emplace(sink_, localeIsUtf8(), size->columns, listener);
+        screen_.emplace(size->columns >= 80 ? 80 : 40, *terminal_);
+    } else {
+        transcript_.emplace(sink_, entriesEchoed);
+        screen_.emplace(80, *transcript_);
+    }
+    if (inputIsTerminal) {
+        terminal_state::keepFound(found);
+        running_ = entriesEchoed ? lineModeFrom(found) : rawFrom(found);
+    }
+    // Lines the terminal has edited come as a pipe's bytes would.
+    if (inputIsTerminal && !entriesEchoed)
+        terminalKeys_.emplace(STDIN_FILENO, *this);
+    else
+        pipeKeys_.emplace(STDIN_FILENO, *this);
+}
+
+HostConsole::~HostConsole() {
+    giveBack(false);
+}
+
+Keyboard& HostConsole::keyboard() {
+    if (terminalKeys_)
+        return *terminalKeys_;
+    return *pipeKeys_;
+}
+
+void HostConsole::takeTerminal() {
+    signals::install();
+    if (running_) {
+        terminal_state::apply(*running_);
+        // What is queued now was typed under the terminal's own settings.
+        int queued = 0;
+        if (terminalKeys_ && ::ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 && queued > 0)
+            terminalKeys_->typedAhead(static_cast<std::size_t>(queued));
+    }
+    if (terminal_) {
+        terminal_->takeOver();
+        terminal_state::noteScrollRegion(TerminalBackend::restoreSequence);
+    }
+    taken_ = true;
+}
+
+void HostConsole::giveBack(bool endOfRun) {
+    if (!taken_)
+        return;
+    taken_ = false;
+    // The signal that ended the run is still recorded; writing the restore
+    // must not be stopped by it again.
+    givingBack_ = true;
+    try {
+        if (terminal_ && terminal_state::scrollRegionSet()) {
+            terminal_->giveBack(*screen_);
+            terminal_state::noteScrollRegionReset();
+        }
+        const bool midLine = terminal_ ? screen_->scrollPending() || screen_->cursorColumn() != 1
+                                       : transcript_->endsMidLine();
+        if (endOfRun && outputIsTerminal_ && midLine)
+            sink_.write("\r\n");
+    } catch (const OutputClosed&) {
+        // Nobody to show the last bytes to; the settings still go back.
+    } catch (const OutputFailed&) {
+    } catch (const SignalArrived&) {
+        // The terminal hung up; how the run ended is already decided.
+    }
+    givingBack_ = false;
+    terminal_state::restoreSettings();
+}
+
+void HostConsole::stop() {
+    giveBack(false);
+    std::signal(SIGTSTP, SIG_DFL);
+    ::raise(SIGTSTP);
+    // Here once continued.
+    signals::takeContinued();
+    takeTerminal();
+    repaintDue_ = true;
+}
+
+void HostConsole::serviceSignals(bool waitingForKey) {
+    if (givingBack_)
+        return;
+    if (const int signal = signals::termination())
+        throw SignalArrived{signal};
+    if (waitingForKey)
+        actOnStopsAndResizes();
+}
+
+// Everything written so far has gone out, so the terminal can change hands
+// or be repainted without leaving anything half drawn.
+void HostConsole::batchSent(const Screen&) {
+    if (!givingBack_)
+        actOnStopsAndResizes();
+}
+
+void HostConsole::actOnStopsAndResizes() {
+    if (signals::takeStopRequest())
+        stop();
+    if (signals::takeContinued()) {
+        // Stopped by a signal we could not see: the shell may have changed
+        // the terminal's settings and screen meanwhile.
+        takeTerminal();
+        repaintDue_ = true;
+    }
+    if (signals::takeResized())
+        repaintDue_ = true;
+    if (repaintDue_ && terminal_) {
+        repaintDue_ = false;
+        const auto size = terminalSize(STDOUT_FILENO);
+        terminal_->repaint(*screen_, size ? size->columns : screen_->lineWidth());
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "console/screen.h"
+#include "console/terminal_backend.h"
+#include "console/transcript_backend.h"
+#include "host/host_io.h"
+
+#include <optional>
+#include <termios.h>
+
+// The process's console: standard output shown as a terminal screen or as
+// a transcript, standard input read as terminal keys or as piped bytes.
+// Building it only allocates and looks; nothing on the terminal changes
+// until takeTerminal. It changes modes only through the terminal's record
+// (terminal_state.h) and gives each back on the way out and when stopped
+// from outside. Giving back is safe to do twice.
+class HostConsole : public SignalService, private TerminalBackend::BatchListener {
+public:
+    HostConsole();
+    ~HostConsole() override;
+    HostConsole(const HostConsole&) = delete;
+    HostConsole& operator=(const HostConsole&) = delete;
+
+    Screen& screen() { return *screen_; }
+    Keyboard& keyboard();
+
+    void takeTerminal();
+    // At the end of the run the shell's prompt must not join our last line.
+    void giveBack(bool endOfRun);
+    void serviceSignals(bool waitingForKey) override;
+
+private:
+    void batchSent(const Screen& screen) override;
+    void actOnStopsAndResizes();
+    void stop();
+
+    bool outputIsTerminal_;
+    FdSink sink_;
+    std::optional<TerminalBackend> terminal_;
+    std::optional<TranscriptBackend> transcript_;
+    std::optional<Screen> screen_;
+    std::optional<TerminalKeyboard> terminalKeys_;
+    std::optional<PipeKeyboard> pipeKeys_;
+    // The input's settings while the program runs.
+    std::optional<termios> running_;
+    bool taken_ = false;
+    bool givingBack_ = false;
+    bool repaintDue_ = false;
+};

@@ -1,0 +1,98 @@
+#include "dialogue/run_program.h"
+#include "host/host_console.h"
+#include "host/signals.h"
+#include "host/switches.h"
+#include "runtime/outcome.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// What the run needs beyond what start-up builds: its output batches, the
+// exceptions that end it, the numbers it formats. Checked at start, since a
+// process short of memory cannot even report its own failure later: the
+// exception that would carry it needs memory too.
+constexpr std::size_t runHeadroom = 256 * 1024;
+
+bool memoryGranted() {
+    void* probe = std::malloc(runHeadroom);
+    if (probe == nullptr)
+        return false;
+    std::free(probe);
+    return true;
+}
+
+// False when the memory is not there; the terminal is not touched yet.
+bool buildConsole(std::optional<HostConsole>& console) {
+    if (!memoryGranted())
+        return false;
+    try {
+        console.emplace();
+        return true;
+    } catch (const std::bad_alloc&) {
+        console.reset();
+        return false;
+    }
+}
+
+void writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written <= 0)
+            return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void tellOnStandardError(std::string_view what, std::string_view reason) {
+    writeAll(STDERR_FILENO, "kmitocet: ");
+    writeAll(STDERR_FILENO, what);
+    if (!reason.empty()) {
+        writeAll(STDERR_FILENO, ": ");
+        writeAll(STDERR_FILENO, reason);
+    }
+    writeAll(STDERR_FILENO, "\n");
+}
+
+// The start-up: switches read, console built and taken over, the run, the
+// console given back. Every way the process ends passes through here.
+int startProgram() {
+    // Read and kept; nothing here depends on them.
+    [[maybe_unused]] const Switches switches = readSwitches(environ);
+
+    std::optional<HostConsole> console;
+    if (!buildConsole(console)) {
+        // The one start-up requirement a Linux process can fail.
+        writeAll(STDOUT_FILENO, "Program too big");
+        return 1;
+    }
+    console->takeTerminal();
+    Outcome outcome = runProgram(console->screen(), console->keyboard());
+    console->giveBack(true);
+    // A signal that came while the run was ending still decides how it
+    // ends: a hang-up that also closed the output ends by the hang-up.
+    if (const int signal = signals::termination())
+        outcome = {Outcome::Kind::Signal, 128 + signal, signal};
+    switch (outcome.kind) {
+    case Outcome::Kind::Signal: signals::endBySignal(outcome.signal);
+    case Outcome::Kind::OutputFailed:
+        tellOnStandardError("cannot write the output", std::strerror(outcome.error));
+        break;
+    case Outcome::Kind::OutOfMemory: tellOnStandardError("out of memory", ""); break;
+    default: break;
+    }
+    return outcome.status;
+}
+
+} // namespace
+
+int main() {
+    return startProgram();
+}

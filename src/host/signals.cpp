@@ -1,0 +1,165 @@
+#include "host/signals.h"
+
+#include "host/terminal_state.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace signals {
+namespace {
+
+volatile std::sig_atomic_t terminationSignal = 0;
+volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t continued = 0;
+volatile std::sig_atomic_t resized = 0;
+
+// Every signal whose default action ends the process, but for the crashes:
+// the run ends in order, the terminal given back, then by the same signal.
+constexpr int endingSignals[] = {
+    SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,   SIGALRM,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGSTKFLT, SIGPWR,
+};
+
+// Raised by what the process itself does: there is no going on in order, so
+// the handler restores the terminal at once and dies by the signal.
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGTRAP, SIGSYS};
+
+sigset_t handled;
+// Taken from the dispositions found at the first install.
+sigset_t ignoredWhenStarted;
+bool startSeen = false;
+
+extern "C" void recordTermination(int signal) {
+    if (terminationSignal == 0)
+        terminationSignal = signal;
+}
+extern "C" void recordStop(int) {
+    stopRequested = 1;
+}
+extern "C" void recordContinue(int) {
+    // Continued before it could stop: the stop asked for is over.
+    stopRequested = 0;
+    continued = 1;
+}
+extern "C" void recordResize(int) {
+    resized = 1;
+}
+
+// Only async-signal-safe calls: write and tcsetattr, then the default
+// action, which SA_RESETHAND has already put back.
+extern "C" void restoreAndDie(int signal) {
+    terminal_state::restoreFromHandler();
+    ::raise(signal);
+}
+
+// The real-time signals too, whose number is known only at run time.
+template <typename Action> void forEachEnding(Action action) {
+    for (const int signal : endingSignals)
+        action(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        action(signal);
+}
+
+void handle(int signal, void (*handler)(int), int flags) {
+    if (sigismember(&ignoredWhenStarted, signal) == 1)
+        return;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    // The recording handlers never interleave.
+    action.sa_mask = handled;
+    // No SA_RESTART: a blocked read or write comes back with EINTR, so the
+    // main loop sees what arrived.
+    action.sa_flags = flags;
+    sigaction(signal, &action, nullptr);
+}
+
+void noteIfIgnored(int signal) {
+    struct sigaction found {};
+    if (sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN)
+        sigaddset(&ignoredWhenStarted, signal);
+}
+
+void noteStart() {
+    sigemptyset(&ignoredWhenStarted);
+    sigemptyset(&handled);
+    forEachEnding([](int signal) {
+        noteIfIgnored(signal);
+        sigaddset(&handled, signal);
+    });
+    for (const int signal : crashSignals)
+        noteIfIgnored(signal);
+    noteIfIgnored(SIGTSTP);
+    for (const int signal : {SIGTSTP, SIGCONT, SIGWINCH})
+        sigaddset(&handled, signal);
+}
+
+} // namespace
+
+void install() {
+    if (!startSeen) {
+        noteStart();
+        startSeen = true;
+    }
+    forEachEnding([](int signal) { handle(signal, recordTermination, 0); });
+    handle(SIGTSTP, recordStop, 0);
+    handle(SIGCONT, recordContinue, 0);
+    handle(SIGWINCH, recordResize, 0);
+    for (const int signal : crashSignals)
+        handle(signal, restoreAndDie, SA_RESETHAND | SA_NODEFER);
+    // A closed pipe is seen as EPIPE from write and ends the run quietly.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+int termination() {
+    return terminationSignal;
+}
+
+bool takeStopRequest() {
+    const bool requested = stopRequested != 0;
+    stopRequested = 0;
+    return requested;
+}
+
+bool takeContinued() {
+    const bool value = continued != 0;
+    continued = 0;
+    return value;
+}
+
+bool takeResized() {
+    const bool value = resized != 0;
+    resized = 0;
+    return value;
+}
+
+bool anyRecorded(bool waitingForKey) {
+    if (terminationSignal != 0)
+        return true;
+    return waitingForKey && (stopRequested != 0 || continued != 0 || resized != 0);
+}
+
+bool ignoredAtStart(int signal) {
+    return sigismember(&ignoredWhenStarted, signal) == 1;
+}
+
+const sigset_t& handledSet() {
+    return handled;
+}
+
+void endBySignal(int signal) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal);
+    // A signal whose default is to be ignored would land here.
+    std::_Exit(128 + signal);
+}
+
+} // namespace signals

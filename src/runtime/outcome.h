@@ -1,0 +1,34 @@
+#pragma once
+
+#include "runtime/run_end.h"
+
+// How a run ended, handed up to the one place that ends the process.
+struct Outcome {
+    enum class Kind {
+        Normal,       // the user chose to end
+        EndOfInput,   // the keys ran out at an empty entry
+        RunError,     // an error report was written
+        OutputClosed, // nobody reads standard output any more
+        OutputFailed, // standard output could not be written
+        OutOfMemory,  // an allocation failed while the dialogue ran
+        Signal,       // a signal from outside asked us to go
+    };
+
+    Kind kind = Kind::Normal;
+    // The process's exit status: 0 for an end the user or the input chose,
+    // the error number after an error report.
+    int status = 0;
+    // For Kind::Signal, the signal to end by once the terminal is given back.
+    int signal = 0;
+    // For Kind::OutputFailed, the errno value that says why.
+    int error = 0;
+};
+
+// Exit statuses of their own, for the ends that are the system's doing.
+inline constexpr int outputFailedStatus = 3;
+inline constexpr int outOfMemoryStatus = 4;
+
+// See run_end.h.
+struct ProgramEnd {
+    Outcome outcome;
+};

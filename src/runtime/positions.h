@@ -1,0 +1,135 @@
+#pragma once
+
+#include <array>
+
+// Positions: the number the run-time error report prints after
+// "at pgm-ctr:" to say where the run stopped. Every check point (after a
+// store or a decision) and every print statement with a number item has its
+// own, so no two may be the same (a test checks it). The seven at which a
+// fault can actually be met are fixed, since users read them in the report:
+// 291 and 807 (an entered speed or voltage beyond the single range), 991
+// (a speed of 0: zero divided by zero), 1372 (a negative speed's probe past
+// the single range), 1442, 1796 and 2329 (the menu answer, the chosen
+// frequency and the closing answer beyond the single range). The others
+// are only ordered by where they stand in the dialogue.
+namespace positions {
+
+namespace dialogue {
+inline constexpr int countReset = 68;
+inline constexpr int speed = 291;
+inline constexpr int speedAccepted = 318;
+inline constexpr int fullUseLine = 612;
+inline constexpr int voltage = 807;
+inline constexpr int voltageNotThree = 833;
+inline constexpr int voltageNotFive = 858;
+inline constexpr int cyclesPerMicrosecond = 884;
+inline constexpr int traceLine = 1180;
+inline constexpr int repeat = 2329;
+inline constexpr int repeatChosen = 2355;
+} // namespace dialogue
+
+// The supply-current model's five, once for each of its two callers.
+struct ModelPositions {
+    int utilisation;
+    int threeVolts;
+    int currentAtThreeVolts;
+    int fiveVolts;
+    int currentAtFiveVolts;
+};
+
+namespace search {
+inline constexpr int fullLoad = 905;
+inline constexpr int fullLoadCopy = 912;
+inline constexpr int lowestStart = 918;
+inline constexpr ModelPositions model{991, 1003, 1051, 1097, 1148};
+inline constexpr int currentRose = 1236;
+inline constexpr int aboveMaximum = 1262;
+inline constexpr int lowestCurrent = 1315;
+inline constexpr int nextProbe = 1372;
+inline constexpr int probeUnmoved = 1398;
+} // namespace search
+
+namespace menu {
+inline constexpr int choice = 1442;
+inline constexpr int choiceIsEnd = 1466;
+inline constexpr int choiceIsAgain = 1490;
+} // namespace menu
+
+namespace report {
+inline constexpr int fullLoadLine = 1530;
+inline constexpr int optimumLine = 1552;
+inline constexpr int currentLine = 1574;
+inline constexpr int utilisationLine = 1596;
+} // namespace report
+
+namespace check {
+inline constexpr int chosen = 1796;
+inline constexpr int aboveMaximum = 1820;
+inline constexpr int aboveFullLoad = 1845;
+inline constexpr ModelPositions model{1880, 1892, 1940, 1986, 2037};
+inline constexpr int currentLine = 2080;
+inline constexpr int utilisationLine = 2121;
+inline constexpr int ratioLine = 2165;
+} // namespace check
+
+namespace refusal {
+inline constexpr int count = 2390;
+inline constexpr std::array<int, 4> countIs{2412, 2436, 2460, 2484};
+inline constexpr int countAboveFour = 2508;
+inline constexpr int frequencyLine = 2545;
+} // namespace refusal
+
+// Every position above, for the test that no two are the same.
+inline constexpr std::array all{
+    dialogue::countReset,
+    dialogue::speed,
+    dialogue::speedAccepted,
+    dialogue::fullUseLine,
+    dialogue::voltage,
+    dialogue::voltageNotThree,
+    dialogue::voltageNotFive,
+    dialogue::cyclesPerMicrosecond,
+    dialogue::traceLine,
+    dialogue::repeat,
+    dialogue::repeatChosen,
+    search::fullLoad,
+    search::fullLoadCopy,
+    search::lowestStart,
+    search::model.utilisation,
+    search::model.threeVolts,
+    search::model.currentAtThreeVolts,
+    search::model.fiveVolts,
+    search::model.currentAtFiveVolts,
+    search::currentRose,
+    search::aboveMaximum,
+    search::lowestCurrent,
+    search::nextProbe,
+    search::probeUnmoved,
+    menu::choice,
+    menu::choiceIsEnd,
+    menu::choiceIsAgain,
+    report::fullLoadLine,
+    report::optimumLine,
+    report::currentLine,
+    report::utilisationLine,
+    check::chosen,
+    check::aboveMaximum,
+    check::aboveFullLoad,
+    check::model.utilisation,
+    check::model.threeVolts,
+    check::model.currentAtThreeVolts,
+    check::model.fiveVolts,
+    check::model.currentAtFiveVolts,
+    check::currentLine,
+    check::utilisationLine,
+    check::ratioLine,
+    refusal::count,
+    refusal::countIs[0],
+    refusal::countIs[1],
+    refusal::countIs[2],
+    refusal::countIs[3],
+    refusal::countAboveFour,
+    refusal::frequencyLine,
+};
+
+} // namespace positions

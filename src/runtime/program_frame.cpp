@@ -1,0 +1,41 @@
+#include "runtime/program_frame.h"
+
+#include "runtime/outcome.h"
+#include "runtime/real_arithmetic.h"
+
+#include <string>
+
+void ProgramFrame::checkPendingFault(int position) {
+    if (pendingFault() != RunError::None)
+        raiseRunError(pendingFault(), position);
+}
+
+void ProgramFrame::raiseRunError(RunError error, int position) {
+    // A fault recorded earlier is what went wrong first, so it is reported.
+    const RunError reported = pendingFault() != RunError::None ? pendingFault() : error;
+    clearPendingFault();
+    const int number = static_cast<int>(reported);
+
+    // Always on a line of its own, so after an ended line one empty line
+    // stands before it; and nothing after it, not even a line end.
+    report_.endLine();
+    report_.putChars("Error");
+    report_.putChars(" " + std::to_string(number));
+    report_.putChars(" at pgm-ctr:");
+    report_.putChars(" " + std::to_string(position));
+    throw ProgramEnd{{Outcome::Kind::RunError, number, 0}};
+}
+
+void ProgramFrame::endProgram() {
+    throw ProgramEnd{{Outcome::Kind::Normal, 0, 0}};
+}
+
+void ProgramFrame::store(SingleReal& field, ExtendedReal value, int position) {
+    storeSingle(field, value);
+    checkPendingFault(position);
+}
+
+bool ProgramFrame::decide(bool condition, int position) {
+    checkPendingFault(position);
+    return condition;
+}

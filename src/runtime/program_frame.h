@@ -1,0 +1,39 @@
+#pragma once
+
+#include "runtime/extended_real.h"
+#include "runtime/run_error.h"
+
+#include <string_view>
+
+// Where the run-time error report is written: the console's plain write at
+// the cursor and its end of line.
+class ReportOutput {
+public:
+    virtual void endLine() = 0;
+    virtual void putChars(std::string_view text) = 0;
+
+protected:
+    ~ReportOutput() = default;
+};
+
+// What the dialogue needs from the frame while it runs: the check points
+// that turn a recorded arithmetic fault into the run-time error report, and
+// the two ways to end. Ending unwinds to runProgram; nothing here exits the
+// process.
+class ProgramFrame {
+public:
+    explicit ProgramFrame(ReportOutput& report) : report_(report) {}
+
+    // Reports the pending fault, if there is one, as raised at `position`.
+    void checkPendingFault(int position);
+    [[noreturn]] void raiseRunError(RunError error, int position);
+    [[noreturn]] void endProgram();
+
+    // A store into a stored field, followed by its check point.
+    void store(SingleReal& field, ExtendedReal value, int position);
+    // A decision's condition, followed by its check point before it branches.
+    bool decide(bool condition, int position);
+
+private:
+    ReportOutput& report_;
+};
