@@ -2,11 +2,12 @@
 # Installs what the tests need, builds, and runs every test: the unit and
 # dialogue tests, the same under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the tests of the built program in a real
-# terminal (tmux) and through pipes, and the formatting check.
+# terminal (tmux) and through pipes, the formatting check, and about 30
+# seconds of each fuzz target (clang's libFuzzer, from libclang-rt-dev).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make libgtest-dev tmux clang-format)
+packages=(cmake g++ make libgtest-dev tmux clang-format clang libclang-rt-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
@@ -31,3 +32,5 @@ ctest --test-dir build/test --output-on-failure --parallel "$jobs"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKMITOCET_SANITIZE=ON >/dev/null
 cmake --build build/sanitize --parallel "$jobs" >/dev/null
 ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
+
+scripts/fuzz.sh 30

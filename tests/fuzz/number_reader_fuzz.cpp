@@ -1,0 +1,185 @@
+// Any entry line, read as a number and stored as a single the way the
+// dialogue stores what it reads.
+
+#include "console/number_reader.h"
+#include "fuzz_check.h"
+#include "runtime/extended_real.h"
+#include "runtime/real_arithmetic.h"
+#include "runtime/run_error.h"
+#include "support/single_bits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+// What the entry says, scanned without the reader: the sign, whether a
+// significant digit is there, and the decimal exponent d of 0.d1d2... x 10^d
+// with the written exponent held at four nines.
+struct Scanned {
+    bool based = false;
+    bool negative = false;
+    bool significant = false;
+    long long decimalExponent = 0;
+};
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+Scanned scan(std::string_view entry) {
+    Scanned s;
+    std::size_t i = 0;
+    while (i < entry.size() && (entry[i] == ' ' || entry[i] == '\t' || entry[i] == '\n'))
+        ++i;
+    if (i < entry.size() && entry[i] == '&') {
+        s.based = true;
+        return s;
+    }
+    if (i < entry.size() && (entry[i] == '+' || entry[i] == '-'))
+        s.negative = entry[i++] == '-';
+    bool point = false;
+    long long beforePoint = 0;
+    long long zerosAfterPoint = 0;
+    for (; i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (c == '.' && !point) {
+            point = true;
+        } else if (!isDigit(c)) {
+            break;
+        } else if (!s.significant && c == '0') {
+            zerosAfterPoint += point ? 1 : 0;
+        } else {
+            s.significant = true;
+            beforePoint += point ? 0 : 1;
+        }
+    }
+    if (!s.significant)
+        return s;
+    s.decimalExponent = beforePoint > 0 ? beforePoint : -zerosAfterPoint;
+    if (i < entry.size() && std::string_view("EeDd").find(entry[i]) != std::string_view::npos) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < entry.size() && (entry[i] == '+' || entry[i] == '-'))
+            negativeExponent = entry[i++] == '-';
+        long long held = 0;
+        for (; i < entry.size() && isDigit(entry[i]); ++i)
+            held = std::min(held * 10 + (entry[i] - '0'), 9999LL);
+        s.decimalExponent += negativeExponent ? -held : held;
+    }
+    return s;
+}
+
+void checkReading(std::string_view entry, ExtendedReal value) {
+    const Scanned s = scan(entry);
+    if (s.based) {
+        require(value == std::trunc(value) && value >= -32768 && value <= 32767,
+                "a based entry reads as a 16-bit integer");
+        require(!(value == 0 && std::signbit(value)), "a based entry has no negative zero");
+        return;
+    }
+    require(std::signbit(value) == s.negative, "the value has the sign of the entry");
+    const ExtendedReal magnitude = std::fabs(value);
+    if (!s.significant) {
+        require(value == 0, "an entry without a significant digit reads as zero");
+        return;
+    }
+    const long long d = s.decimalExponent;
+    require((magnitude == 0x1p127L) == (d > 4932),
+            "exactly the entries from 10^4932 up read as 2^127");
+    if (d < -4932)
+        require(value == 0, "an entry below 10^-4933 reads as zero");
+    // Eighteen kept digits still divide by at most 10^4932 here, and powers
+    // of ten built from rounded constants are off by far less than 1e-15.
+    if (d >= -4914 && d <= 4932) {
+        const ExtendedReal lower = std::pow(10.0L, static_cast<ExtendedReal>(d - 1));
+        const ExtendedReal upper = std::pow(10.0L, static_cast<ExtendedReal>(d));
+        require(magnitude >= lower * (1 - 1e-15L) && magnitude <= upper * (1 + 1e-15L),
+                "the value lies between 10^(d-1) and 10^d");
+    }
+}
+
+// The single nearest to the value, ties to even, subnormals kept, worked out
+// on the bits with integers alone; nothing where it rounds past the largest
+// single.
+std::optional<std::uint32_t> nearestSingleBits(ExtendedReal value) {
+    unsigned char raw[sizeof(ExtendedReal)] = {};
+    std::memcpy(raw, &value, sizeof raw);
+    std::uint64_t significand;
+    std::memcpy(&significand, raw, sizeof significand);
+    const int signAndExponent = raw[8] | raw[9] << 8;
+    const std::uint32_t sign = (signAndExponent & 0x8000) != 0 ? 0x80000000u : 0;
+    const int biased = signAndExponent & 0x7FFF;
+    if (significand == 0)
+        return sign;
+    // value = significand * 2^scale, its leading bit worth 2^(scale + top).
+    const int scale = std::max(biased, 1) - 16383 - 63;
+    const int top = 63 - __builtin_clzll(significand);
+    const int quantum = std::max(scale + top - 23, -149);
+    const int shift = quantum - scale;
+    require(shift > 0, "a single never holds all 64 bits");
+    std::uint64_t kept = 0;
+    bool up = false;
+    if (shift < 64) {
+        kept = significand >> shift;
+        const std::uint64_t rest = significand & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        up = rest > half || (rest == half && (kept & 1) != 0);
+    } else if (shift == 64) {
+        up = significand > (std::uint64_t{1} << 63); // a tie goes to the even zero
+    }
+    kept += up ? 1 : 0;
+    int exponent = quantum;
+    if (kept == (std::uint64_t{1} << 24)) {
+        kept >>= 1;
+        ++exponent;
+    }
+    if (kept < (std::uint64_t{1} << 23))
+        return sign | static_cast<std::uint32_t>(kept); // subnormal, or zero
+    const int biasedSingle = exponent + 150;
+    if (biasedSingle >= 255)
+        return std::nullopt;
+    return sign | static_cast<std::uint32_t>(biasedSingle) << 23 |
+           static_cast<std::uint32_t>(kept - (std::uint64_t{1} << 23));
+}
+
+void checkStored(ExtendedReal value) {
+    const std::optional<std::uint32_t> expected = nearestSingleBits(value);
+    require(!expected == (std::fabs(value) >= 0x1p128L - 0x1p103L),
+            "the overflow threshold is 2^128 - 2^103");
+    // A NaN that no rounding can give, to see the field left alone.
+    constexpr std::uint32_t untouched = 0x7FC5A5A5;
+    SingleReal field = singleFromBits(untouched);
+    clearPendingFault();
+    storeSingle(field, value);
+    if (expected) {
+        require(pendingFault() == RunError::None, "a value that fits stores without a fault");
+        require(singleBits(field) == *expected, "the stored single is the nearest, ties to even");
+    } else {
+        require(pendingFault() == RunError::Overflow, "a value past the singles is error 6");
+        require(singleBits(field) == untouched, "an overflowing store leaves the field");
+    }
+    clearPendingFault();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Exactly as long as the entry, so reading one byte past it is caught.
+    const std::unique_ptr<char[]> copy(new char[size]);
+    if (size > 0)
+        std::memcpy(copy.get(), data, size);
+    const std::string_view entry(copy.get(), size);
+
+    const ExtendedReal value = parseNumber(entry);
+    require(std::isfinite(value), "an entry reads as a finite value");
+    checkReading(entry, value);
+    checkStored(value);
+    return 0;
+}
