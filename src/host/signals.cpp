@@ -29,7 +29,13 @@ sigset_t handled;
 sigset_t ignoredWhenStarted;
 bool startSeen = false;
 
-extern "C" void recordTermination(int signal) {
+extern "C" void recordTermination(int signal, siginfo_t* info, void*) {
+    // A file grown past `ulimit -f` by our own write (the kernel sends it
+    // in our name): the write fails with EFBIG, and that is reported as the
+    // failure it is.
+    if (signal == SIGXFSZ && info != nullptr &&
+        (info->si_code == SI_KERNEL || (info->si_code == SI_USER && info->si_pid == ::getpid())))
+        return;
     if (terminationSignal == 0)
         terminationSignal = signal;
 }
@@ -60,17 +66,28 @@ template <typename Action> void forEachEnding(Action action) {
         action(signal);
 }
 
-void handle(int signal, void (*handler)(int), int flags) {
+void take(int signal, struct sigaction& action) {
     if (sigismember(&ignoredWhenStarted, signal) == 1)
         return;
-    struct sigaction action {};
-    action.sa_handler = handler;
     // The recording handlers never interleave.
     action.sa_mask = handled;
     // No SA_RESTART: a blocked read or write comes back with EINTR, so the
     // main loop sees what arrived.
-    action.sa_flags = flags;
     sigaction(signal, &action, nullptr);
+}
+
+void handle(int signal, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    take(signal, action);
+}
+
+void handle(int signal, void (*handler)(int, siginfo_t*, void*)) {
+    struct sigaction action {};
+    action.sa_sigaction = handler;
+    action.sa_flags = SA_SIGINFO;
+    take(signal, action);
 }
 
 void noteIfIgnored(int signal) {
@@ -100,7 +117,7 @@ void install() {
         noteStart();
         startSeen = true;
     }
-    forEachEnding([](int signal) { handle(signal, recordTermination, 0); });
+    forEachEnding([](int signal) { handle(signal, recordTermination); });
     handle(SIGTSTP, recordStop, 0);
     handle(SIGCONT, recordContinue, 0);
     handle(SIGWINCH, recordResize, 0);

@@ -27,7 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 enum class Input { Bytes, File, Closed, DevNull };
-enum class Output { Pipe, DevFull, Closed };
+enum class Output { Pipe, DevFull, Closed, File };
 
 struct Options {
     Input input = Input::Bytes;
@@ -39,6 +39,9 @@ struct Options {
     std::chrono::milliseconds timeout{10000};
     // Like `ulimit -v`, when not 0.
     long addressSpaceKb = 0;
+    // For Output::File, the file, and like `ulimit -f` its limit in bytes.
+    int outputFile = -1;
+    long fileSizeLimit = 0;
     // Ignored in the program from its start, as `nohup` or `&` leave them.
     std::vector<int> ignored;
     // The program's ends of the pipes left non-blocking, as a careless
@@ -112,6 +115,11 @@ bool drain(int fd, std::string& into) {
                            static_cast<rlim_t>(options.addressSpaceKb) * 1024};
         ::setrlimit(RLIMIT_AS, &limit);
     }
+    if (options.fileSizeLimit > 0) {
+        const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                           static_cast<rlim_t>(options.fileSizeLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (options.nonBlocking) {
         ::fcntl(in, F_SETFL, O_NONBLOCK);
         ::fcntl(out, F_SETFL, O_NONBLOCK);
@@ -135,6 +143,7 @@ bool drain(int fd, std::string& into) {
         break;
     }
     case Output::Closed: ::close(STDOUT_FILENO); break;
+    case Output::File: ::dup2(options.outputFile, STDOUT_FILENO); break;
     }
     ::dup2(err, STDERR_FILENO);
     ::execl(KMITOCET_BINARY, KMITOCET_BINARY, static_cast<char*>(nullptr));
@@ -527,6 +536,23 @@ TEST(PipeOutput, WriteFailuresAreReportedWithTheirReasonAndStatusThree) {
         EXPECT_EQ(run.status, 3);
         EXPECT_EQ(run.err, "kmitocet: cannot write the output: " + std::string(c.reason) + "\n");
     }
+}
+
+// `ulimit -f`: the write past the limit fails, and the signal the kernel
+// sends with it is not taken for one sent from outside.
+TEST(PipeOutput, AFileGrownPastItsLimitIsAWriteFailure) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    Options options;
+    options.bytes = "-1\n5\n";
+    options.output = Output::File;
+    options.outputFile = fileno(file);
+    options.fileSizeLimit = 100000;
+    const ChildRun run = runBuilt(options);
+    std::fclose(file);
+    ASSERT_TRUE(run.exited) << run;
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "kmitocet: cannot write the output: File too large\n");
 }
 
 // A parent may leave the descriptors non-blocking; the program then waits
