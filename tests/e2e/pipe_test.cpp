@@ -593,8 +593,9 @@ TEST(PipeRun, TooLittleMemoryIsProgramTooBigWithStatusOne) {
         const ChildRun run = runBuilt(options);
         SCOPED_TRACE("ulimit -v " + std::to_string(kb) + ": " + run.err);
         ASSERT_TRUE(run.exited) << run;
-        if (run.status == 127 &&
-            run.err.find("error while loading shared libraries") != std::string::npos)
+        // The loader's own failure (its message varies with what it could
+        // not map); the program never exits with 127.
+        if (run.status == 127 && run.out.empty())
             continue;
         if (run.status == 1) {
             ++tooBig;
