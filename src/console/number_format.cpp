@@ -1,104 +1,100 @@
 #include "console/number_format.h"
 
-#include <cfenv>
-#include <cmath>
-#include <cstdio>
-#include <string>
+#include "console/decimal_scaling.h"
 
 namespace {
 
 constexpr int shownDigits = 7;
 
-// A magnitude 0.d1d2d3... x 10^exponent, digits as characters.
-struct Decimal {
-    std::string digits;
-    int exponent;
-};
+// "00" to "99", two digits at a time.
+constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536"
+    "37383940414243444546474849505152535455565758596061626364656667686970717273"
+    "7475767778798081828384858687888990919293949596979899";
 
-// glibc converts the exact binary value and rounds in the current mode, so
-// the conversion runs to nearest with every exception masked, whatever the
-// caller has set, and hands the caller's settings back afterwards.
-Decimal eighteenDigits(ExtendedReal magnitude) {
-    std::fenv_t callers;
-    std::feholdexcept(&callers);
-    std::fesetround(FE_TONEAREST);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17Le", magnitude);
-    std::fesetenv(&callers);
-
-    // The point after the first digit is the locale's, so only the digits
-    // before the 'e' are read; printf has already carried 9.99...95 up to
-    // 1.00... with the exponent raised.
-    Decimal result{"", 1};
-    const char* c = text;
-    for (; *c != '\0' && *c != 'e'; ++c)
-        if (*c >= '0' && *c <= '9')
-            result.digits += *c;
-    if (*c == 'e')
-        ++c;
-    const bool negative = *c == '-';
-    if (*c == '-' || *c == '+')
-        ++c;
-    int exponent = 0;
-    for (; *c >= '0' && *c <= '9'; ++c)
-        exponent = exponent * 10 + (*c - '0');
-    result.exponent += negative ? -exponent : exponent;
-    return result;
+void putPair(char* at, std::uint32_t pair) {
+    at[0] = digitPairs[2 * pair];
+    at[1] = digitPairs[2 * pair + 1];
 }
 
-// The 18 digits were rounded once already; the eighth alone decides now, so
-// a tie in it goes away from zero.
-void roundToShownDigits(Decimal& number) {
-    const bool up = number.digits[shownDigits] >= '5';
-    number.digits.resize(shownDigits);
-    if (!up)
-        return;
-    int i = shownDigits - 1;
-    while (i >= 0 && number.digits[i] == '9')
-        number.digits[i--] = '0';
-    if (i >= 0) {
-        ++number.digits[i];
-    } else {
-        number.digits[0] = '1';
-        ++number.exponent;
-    }
+char* putDigits(char* at, const char* digits, int count) {
+    for (int i = 0; i < count; ++i)
+        *at++ = digits[i];
+    return at;
 }
 
-void dropTrailingZeros(Decimal& number) {
-    number.digits.erase(number.digits.find_last_not_of('0') + 1);
+char* putZeros(char* at, int count) {
+    for (int i = 0; i < count; ++i)
+        *at++ = '0';
+    return at;
 }
 
-std::string fixedForm(const Decimal& number) {
-    const std::string& d = number.digits;
-    const int n = static_cast<int>(d.size());
-    const int e = number.exponent;
-    if (e >= n)
-        return d + std::string(e - n, '0');
-    if (e > 0)
-        return d.substr(0, e) + '.' + d.substr(e);
-    return '.' + std::string(-e, '0') + d;
-}
-
-std::string exponentForm(const Decimal& number) {
-    const std::string& d = number.digits;
-    std::string text(1, d[0]);
-    if (d.size() > 1)
-        text += '.' + d.substr(1);
-    const int e = number.exponent;
-    text += e > shownDigits ? "E+" + std::to_string(e - 1) : "E-" + std::to_string(1 - e);
-    return text;
+// An exponent has one to four digits.
+char* putExponent(char* at, int value) {
+    char reversed[4];
+    int count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0)
+        *at++ = reversed[--count];
+    return at;
 }
 
 } // namespace
 
-std::string formatNumber(ExtendedReal value) {
-    if (value == 0)
-        return " 0 ";
-    Decimal number = eighteenDigits(std::fabs(value));
-    roundToShownDigits(number);
-    dropTrailingZeros(number);
-    const int n = static_cast<int>(number.digits.size());
-    const bool needsExponent = number.exponent > shownDigits || n - number.exponent > shownDigits;
-    const std::string sign = value < 0 ? "-" : " ";
-    return sign + (needsExponent ? exponentForm(number) : fixedForm(number)) + ' ';
+NumberText formatNumberText(ExtendedReal value) {
+    NumberText text;
+    char* const start = text.chars_.data();
+    char* at = start;
+    if (value == 0) {
+        *at++ = ' ';
+        *at++ = '0';
+        *at++ = ' ';
+        text.size_ = static_cast<std::size_t>(at - start);
+        return text;
+    }
+    const bool negative = value < 0;
+    const decimal_scaling::SevenDigits rounded =
+        decimal_scaling::roundToSevenDigits(negative ? -value : value);
+
+    // 0.d1d2...dn x 10^e, trailing zeros dropped.
+    char d[8];
+    const std::uint32_t digits = rounded.digits;
+    d[0] = static_cast<char>('0' + digits / 1000000);
+    const std::uint32_t rest = digits % 1000000;
+    putPair(d + 1, rest / 10000);
+    putPair(d + 3, rest / 100 % 100);
+    putPair(d + 5, rest % 100);
+    int n = shownDigits;
+    while (d[n - 1] == '0')
+        --n;
+    const int e = rounded.exponent + 1;
+
+    *at++ = negative ? '-' : ' ';
+    if (e > shownDigits || n - e > shownDigits) {
+        *at++ = d[0];
+        if (n > 1) {
+            *at++ = '.';
+            at = putDigits(at, d + 1, n - 1);
+        }
+        *at++ = 'E';
+        *at++ = e > shownDigits ? '+' : '-';
+        at = putExponent(at, e > shownDigits ? e - 1 : 1 - e);
+    } else if (e >= n) {
+        at = putDigits(at, d, n);
+        at = putZeros(at, e - n);
+    } else if (e > 0) {
+        at = putDigits(at, d, e);
+        *at++ = '.';
+        at = putDigits(at, d + e, n - e);
+    } else {
+        *at++ = '.';
+        at = putZeros(at, -e);
+        at = putDigits(at, d, n);
+    }
+    *at++ = ' ';
+    text.size_ = static_cast<std::size_t>(at - start);
+    return text;
 }

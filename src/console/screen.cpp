@@ -10,37 +10,20 @@ Screen::Screen(int lineWidth, ScreenBackend& backend)
     cells_.fill(' ');
 }
 
-std::string_view Screen::rowText(int row) const {
-    return {&cells_[index(row, 1)], static_cast<std::size_t>(lineWidth_)};
-}
-
 void Screen::clearScreen() {
     std::fill(cells_.begin(), cells_.end(), ' ');
+    top_ = 0;
     row_ = 1;
     column_ = 1;
     scrollPending_ = false;
     backend_.cleared(*this);
 }
 
-void Screen::printText(std::string_view text) {
-    printItem(text);
-}
-
 bool Screen::printNumber(ExtendedReal value) {
     if (!std::isfinite(value))
         return false;
-    printItem(formatNumber(value));
+    printItem(formatNumberText(value).view());
     return true;
-}
-
-// An item that does not fit into the rest of the line, but would fit on a
-// line of its own, starts on the next line; a longer one just wraps.
-void Screen::printItem(std::string_view text) {
-    // A pending scroll leaves the cursor at column 1 of the line to come.
-    const auto length = static_cast<int>(text.size());
-    if (column_ + length - 1 > lineWidth_ && length <= lineWidth_)
-        endLine();
-    putChars(text);
 }
 
 void Screen::nextZone() {
@@ -64,18 +47,22 @@ void Screen::endLine() {
     backend_.lineAdvanced(*this);
 }
 
-void Screen::putChars(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
+void Screen::putCharsAcross(std::string_view text) {
+    while (!text.empty()) {
         carryOutPendingScroll();
-        const auto byte = static_cast<std::uint8_t>(text[i]);
-        cells_[index(row_, column_)] = text[i];
-        backend_.written(*this, row_, column_, byte);
-        if (++column_ <= lineWidth_)
-            continue;
+        // As much as the row holds, stored and told in one piece.
+        const std::size_t room = static_cast<std::size_t>(lineWidth_ - column_ + 1);
+        const std::string_view span = text.substr(0, room);
+        std::copy(span.begin(), span.end(), rowCells(row_) + (column_ - 1));
+        backend_.written(*this, row_, column_, span);
+        text.remove_prefix(span.size());
+        column_ += static_cast<int>(span.size());
+        if (column_ <= lineWidth_)
+            return;
         column_ = 1;
         if (row_ < windowRows) {
             ++row_;
-        } else if (i + 1 < text.size()) {
+        } else if (!text.empty()) {
             scroll();
         } else {
             // The bottom line goes only when something more needs the room.
@@ -105,8 +92,9 @@ void Screen::carryOutPendingScroll() {
 }
 
 void Screen::scroll() {
-    const auto width = static_cast<std::ptrdiff_t>(lineWidth_);
-    std::copy(cells_.begin() + width, cells_.begin() + windowRows * width, cells_.begin());
-    std::fill(cells_.begin() + (windowRows - 1) * width, cells_.begin() + windowRows * width, ' ');
+    // The old row 1 becomes the new row 24.
+    top_ = (top_ + 1) % windowRows;
+    char* const bottom = rowCells(windowRows);
+    std::fill(bottom, bottom + lineWidth_, ' ');
     backend_.scrolled(*this);
 }

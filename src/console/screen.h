@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // The text screen the dialogue prints on: 25 rows of lineWidth cells, of
@@ -22,14 +23,24 @@ public:
     Screen(int lineWidth, ScreenBackend& backend);
 
     void clearScreen();
-    void printText(std::string_view text);
+    void printText(std::string_view text) { printItem(text); }
     // Formats the value and prints it as one item. A value that is not
     // finite has no printed form: nothing is written and false comes back,
     // for the caller to raise the run-time error.
     bool printNumber(ExtendedReal value);
     void nextZone();
     void endLine();
-    void putChars(std::string_view text);
+    void putChars(std::string_view text) {
+        // Most items fit the rest of their row: stored and told in one go.
+        const int after = column_ + static_cast<int>(text.size());
+        if (scrollPending_ || after > lineWidth_ || text.empty()) {
+            putCharsAcross(text);
+            return;
+        }
+        std::memcpy(rowCells(row_) + (column_ - 1), text.data(), text.size());
+        backend_.written(*this, row_, column_, text);
+        column_ = after;
+    }
     void cursorBack();
 
     void beginEntry() { backend_.entryStarted(*this); }
@@ -42,22 +53,45 @@ public:
     int cursorRow() const { return row_; }
     int cursorColumn() const { return column_; }
     bool scrollPending() const { return scrollPending_; }
-    std::uint8_t cell(int row, int column) const { return cells_[index(row, column)]; }
+    std::uint8_t cell(int row, int column) const {
+        return static_cast<std::uint8_t>(rowCells(row)[column - 1]);
+    }
     // A row's bytes, blanks included, for tests and repainting.
-    std::string_view rowText(int row) const;
+    std::string_view rowText(int row) const {
+        return {rowCells(row), static_cast<std::size_t>(lineWidth_)};
+    }
 
 private:
-    std::size_t index(int row, int column) const {
-        return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(lineWidth_) +
-               static_cast<std::size_t>(column - 1);
+    // The window's rows are a ring, so a scroll moves its start instead of
+    // copying 23 rows; row 25 stands apart, as it never scrolls.
+    const char* rowCells(int row) const {
+        int slot = row == screenRows ? windowRows : top_ + row - 1;
+        if (slot >= windowRows && row != screenRows)
+            slot -= windowRows;
+        return &cells_[static_cast<std::size_t>(slot) * maxLineWidth];
     }
-    void printItem(std::string_view text);
+    char* rowCells(int row) {
+        return const_cast<char*>(static_cast<const Screen&>(*this).rowCells(row));
+    }
+    void printItem(std::string_view text) {
+        // An item that does not fit into the rest of the line, but would
+        // fit on a line of its own, starts on the next line; a longer one
+        // just wraps. A pending scroll leaves the cursor at column 1 of the
+        // line to come.
+        const auto length = static_cast<int>(text.size());
+        if (column_ + length - 1 > lineWidth_ && length <= lineWidth_)
+            endLine();
+        putChars(text);
+    }
+    void putCharsAcross(std::string_view text);
     void scroll();
     void carryOutPendingScroll();
 
     int lineWidth_;
     ScreenBackend& backend_;
     std::array<char, screenRows * maxLineWidth> cells_;
+    // The slot of window row 1.
+    int top_ = 0;
     int row_ = 1;
     int column_ = 1;
     bool scrollPending_ = false;

@@ -12,8 +12,9 @@ class ScreenBackend {
 public:
     virtual ~ScreenBackend() = default;
 
-    // A byte has been stored at (row, column).
-    virtual void written(const Screen&, int /*row*/, int /*column*/, std::uint8_t /*byte*/) {}
+    // Bytes have been stored from (row, column) on, all in that row: an
+    // item told once rather than byte by byte.
+    virtual void written(const Screen&, int /*row*/, int /*column*/, std::string_view /*bytes*/) {}
     // The cursor has gone on to the next row: a wrap past the last column
     // (also when the scroll it needs is still pending) or an end of line.
     virtual void lineAdvanced(const Screen&) {}

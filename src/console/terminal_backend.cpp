@@ -3,6 +3,8 @@
 #include "console/glyphs.h"
 #include "console/screen.h"
 
+#include <algorithm>
+
 // The control sequences sent to the terminal, all of them:
 //   ESC [ 1 ; 24 r    scroll region rows 1 to 24 (row 25 stays out of it)
 //   ESC [ r           scroll region back to the whole screen
@@ -23,27 +25,25 @@ constexpr std::size_t flushThreshold = 16 * 1024;
 
 TerminalBackend::TerminalBackend(OutputSink& sink, bool utf8, int terminalColumns,
                                  BatchListener* listener)
-    : sink_(sink), listener_(listener), utf8_(utf8), terminalColumns_(terminalColumns) {
-    // A whole batch and a repaint fit without growing the buffer.
-    pending_.reserve(2 * flushThreshold);
-}
+    : sink_(sink), listener_(listener), utf8_(utf8), terminalColumns_(terminalColumns),
+      pending_(2 * flushThreshold) {}
 
 void TerminalBackend::takeOver() {
-    pending_ += setScrollRegion;
+    pending_.append(setScrollRegion);
     row_ = 1;
     column_ = 1;
 }
 
 void TerminalBackend::giveBack(const Screen& screen) {
     sendAll(screen);
-    pending_ += restoreSequence;
+    pending_.append(restoreSequence);
     send();
 }
 
 void TerminalBackend::repaint(const Screen& screen, int terminalColumns) {
     terminalColumns_ = terminalColumns;
-    pending_ += setScrollRegion;
-    pending_ += clearAll;
+    pending_.append(setScrollRegion);
+    pending_.append(clearAll);
     row_ = 0;
     for (int row = 1; row <= Screen::windowRows; ++row) {
         const std::string_view text = screen.rowText(row);
@@ -51,8 +51,7 @@ void TerminalBackend::repaint(const Screen& screen, int terminalColumns) {
         if (end == std::string_view::npos)
             continue;
         moveTo(row, 1);
-        for (std::size_t i = 0; i <= end && static_cast<int>(i) < terminalColumns_; ++i)
-            appendGlyph(pending_, static_cast<std::uint8_t>(text[i]), utf8_);
+        appendGlyphs(text.substr(0, std::min(end + 1, static_cast<std::size_t>(terminalColumns_))));
         column_ = 0;
     }
     // With the bottom line's scroll still due, the terminal's cursor waits
@@ -60,20 +59,23 @@ void TerminalBackend::repaint(const Screen& screen, int terminalColumns) {
     const int last = screen.lineWidth();
     if (screen.scrollPending() && last <= terminalColumns_) {
         moveTo(Screen::windowRows, last);
-        appendGlyph(pending_, screen.cell(Screen::windowRows, last), utf8_);
+        appendGlyphs(
+            screen.rowText(Screen::windowRows).substr(static_cast<std::size_t>(last - 1), 1));
         column_ = 0;
     }
     sendAll(screen);
 }
 
-void TerminalBackend::written(const Screen& screen, int row, int column, std::uint8_t byte) {
+void TerminalBackend::written(const Screen& screen, int row, int column, std::string_view bytes) {
     // A terminal narrower than the screen shows what fits; its own wrap
     // would put the rest where it does not belong.
-    if (column > terminalColumns_)
+    if (column > terminalColumns_ || bytes.empty())
         return;
+    bytes = bytes.substr(0, static_cast<std::size_t>(terminalColumns_ - column + 1));
     moveTo(row, column);
-    appendGlyph(pending_, byte, utf8_);
-    column_ = column == screen.lineWidth() || column == terminalColumns_ ? 0 : column + 1;
+    appendGlyphs(bytes);
+    const int last = column + static_cast<int>(bytes.size()) - 1;
+    column_ = last == screen.lineWidth() || last == terminalColumns_ ? 0 : last + 1;
 }
 
 void TerminalBackend::lineAdvanced(const Screen& screen) {
@@ -87,13 +89,13 @@ void TerminalBackend::lineAdvanced(const Screen& screen) {
 void TerminalBackend::scrolled(const Screen&) {
     if (row_ != Screen::windowRows)
         moveTo(Screen::windowRows, 1);
-    pending_ += '\n';
+    pending_.push('\n');
     // The column after a line feed depends on the terminal's output settings.
     column_ = 0;
 }
 
 void TerminalBackend::cleared(const Screen&) {
-    pending_ += clearAll;
+    pending_.append(clearAll);
     row_ = 1;
     column_ = 1;
 }
@@ -116,17 +118,50 @@ void TerminalBackend::moveTo(int row, int column) {
     if (row == row_ && column == column_)
         return;
     if (row == row_ && column == 1) {
-        pending_ += '\r';
+        pending_.push('\r');
     } else if (column == 1 && row_ != 0 && row == row_ + 1) {
-        pending_ += "\r\n";
+        pending_.append("\r\n");
     } else if (row == row_ && column_ != 0 && column == column_ - 1) {
-        pending_ += '\b';
+        pending_.push('\b');
     } else {
-        pending_ += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+        pending_.append("\x1b[");
+        appendNumber(row);
+        pending_.push(';');
+        appendNumber(column);
+        pending_.push('H');
     }
     row_ = row;
     // A terminal narrower than the screen stops the cursor at its margin.
     column_ = column > terminalColumns_ ? 0 : column;
+}
+
+void TerminalBackend::appendNumber(int value) {
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (count > 0)
+        pending_.push(digits[--count]);
+}
+
+void TerminalBackend::appendGlyphs(std::string_view bytes) {
+    char* const out = pending_.extend(bytes.size());
+    bool printable = true;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out[i] = bytes[i];
+        printable = printable && bytes[i] >= 32 && bytes[i] <= 126;
+    }
+    if (printable)
+        return;
+    // Written again, glyph by glyph, in the room already taken.
+    pending_.shrinkBy(bytes.size());
+    for (const char c : bytes) {
+        glyph_.clear();
+        appendGlyph(glyph_, static_cast<std::uint8_t>(c), utf8_);
+        pending_.append(glyph_);
+    }
 }
 
 void TerminalBackend::send() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/byte_buffer.h"
 #include "console/output_sink.h"
 #include "console/screen_backend.h"
 
@@ -40,7 +41,7 @@ public:
     // Sends what is pending and the restore sequence.
     void giveBack(const Screen& screen);
 
-    void written(const Screen&, int row, int column, std::uint8_t byte) override;
+    void written(const Screen& screen, int row, int column, std::string_view bytes) override;
     void lineAdvanced(const Screen& screen) override;
     void scrolled(const Screen&) override;
     void cleared(const Screen&) override;
@@ -48,6 +49,9 @@ public:
 
 private:
     void moveTo(int row, int column);
+    void appendNumber(int value);
+    // Bytes shown as glyphs.
+    void appendGlyphs(std::string_view bytes);
     // The terminal's cursor to the screen's, then everything out.
     void sendAll(const Screen& screen);
     void send();
@@ -56,7 +60,10 @@ private:
     BatchListener* listener_;
     bool utf8_;
     int terminalColumns_;
-    std::string pending_;
+    // A whole batch and a repaint fit without growing it.
+    ByteBuffer pending_;
+    // One glyph's bytes at a time.
+    std::string glyph_;
     // Where the terminal's cursor is, as far as we know; 0 for not known
     // (after the last column, where terminals differ, or after a repaint).
     int row_ = 0;

@@ -2,32 +2,68 @@
 
 #include "console/screen.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 // A long search writes its lines in pieces of about this size rather than
 // all at the end, so a reader sees them come and a closed pipe is noticed.
 constexpr std::size_t flushThreshold = 16 * 1024;
+
+// Only printable ASCII goes out; anything else could be a control code.
+char printable(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 32 && byte <= 126 ? c : '?';
+}
+
+// Eight bytes are all printable when none has its top bit set, none is
+// below 32 (subtracting 32 would set it) and none is 127 (adding 1 would).
+// A borrow or carry into the next byte only starts at a byte that already
+// fails, so it cannot hide one.
+void copyPrintable8(const char* from, char* to) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t tops = 0x8080808080808080u;
+    std::uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    if ((((word - 32 * ones) | (word + ones) | word) & tops) == 0) {
+        std::memcpy(to, &word, sizeof word);
+        return;
+    }
+    for (int i = 0; i < 8; ++i)
+        to[i] = printable(from[i]);
+}
 } // namespace
 
 TranscriptBackend::TranscriptBackend(OutputSink& sink, bool entriesEchoed)
-    : sink_(sink), entriesEchoed_(entriesEchoed) {
-    pending_.reserve(2 * flushThreshold);
-}
+    : sink_(sink), entriesEchoed_(entriesEchoed), pending_(2 * flushThreshold) {}
 
 void TranscriptBackend::put(std::uint8_t byte) {
-    // Only printable ASCII goes out; anything else could be a control code.
-    pending_.push_back(byte >= 32 && byte <= 126 ? static_cast<char>(byte) : '?');
+    pending_.push(printable(static_cast<char>(byte)));
     lineEmpty_ = false;
 }
 
 void TranscriptBackend::newLine() {
-    pending_.push_back('\n');
+    pending_.push('\n');
     lineEmpty_ = true;
     flushIfLarge();
 }
 
-void TranscriptBackend::written(const Screen&, int, int, std::uint8_t byte) {
-    if (!inEntry_)
-        put(byte);
+void TranscriptBackend::written(const Screen&, int, int, std::string_view bytes) {
+    if (inEntry_ || bytes.empty())
+        return;
+    const std::size_t size = bytes.size();
+    char* const out = pending_.extend(size);
+    // Eight bytes at a time where there are eight; a last, overlapping
+    // eight covers the rest, as its bytes come out the same either way.
+    if (size >= 8) {
+        for (std::size_t i = 0; i + 8 <= size; i += 8)
+            copyPrintable8(bytes.data() + i, out + i);
+        copyPrintable8(bytes.data() + size - 8, out + size - 8);
+    } else {
+        for (std::size_t i = 0; i < size; ++i)
+            out[i] = printable(bytes[i]);
+    }
+    lineEmpty_ = false;
 }
 
 void TranscriptBackend::lineAdvanced(const Screen&) {

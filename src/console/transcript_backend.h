@@ -1,9 +1,10 @@
 #pragma once
 
+#include "console/byte_buffer.h"
 #include "console/output_sink.h"
 #include "console/screen_backend.h"
 
-#include <string>
+#include <string_view>
 
 // Shows the screen as plain text, for pipes, files and small terminals: the
 // characters in the order written, a line feed wherever the cursor goes on
@@ -19,7 +20,7 @@ public:
     // The last line written has no line end yet.
     bool endsMidLine() const { return !lineEmpty_; }
 
-    void written(const Screen&, int row, int column, std::uint8_t byte) override;
+    void written(const Screen&, int row, int column, std::string_view bytes) override;
     void lineAdvanced(const Screen&) override;
     void cleared(const Screen&) override;
     void entryStarted(const Screen&) override;
@@ -33,7 +34,7 @@ private:
 
     OutputSink& sink_;
     bool entriesEchoed_;
-    std::string pending_;
+    ByteBuffer pending_;
     bool lineEmpty_ = true;
     bool inEntry_ = false;
     int entryColumn_ = 1;

@@ -329,11 +329,16 @@ public:
     CheckedBackend(TerminalSink& sink, bool utf8, int columns)
         : TerminalBackend(sink, utf8, columns), terminal_(sink.terminal), utf8_(utf8) {}
 
-    void written(const Screen& screen, int row, int column, std::uint8_t byte) override {
+    void written(const Screen& screen, int row, int column, std::string_view bytes) override {
         require(row >= 1 && row <= Screen::windowRows, "nothing is written to row 25");
-        require(column >= 1 && column <= screen.lineWidth(), "a write lands in a column");
-        require(screen.cell(row, column) == byte, "the screen holds what it reports written");
-        TerminalBackend::written(screen, row, column, byte);
+        require(!bytes.empty() && column >= 1 &&
+                    column + static_cast<int>(bytes.size()) - 1 <= screen.lineWidth(),
+                "a write lands in the columns of its row");
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            require(screen.cell(row, column + static_cast<int>(i)) ==
+                        static_cast<std::uint8_t>(bytes[i]),
+                    "the screen holds what it reports written");
+        TerminalBackend::written(screen, row, column, bytes);
         changed_.set(static_cast<std::size_t>(row));
         requireCursorOnScreen(screen);
     }

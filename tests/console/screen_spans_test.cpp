@@ -1,0 +1,112 @@
+#include "console/screen.h"
+#include "console/transcript_backend.h"
+
+#include "support/scripted_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the screen tells its back end, write by write.
+struct Write {
+    int row;
+    int column;
+    std::string bytes;
+    bool operator==(const Write& other) const {
+        return row == other.row && column == other.column && bytes == other.bytes;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Write& w) {
+    return out << "(" << w.row << "," << w.column << ") \"" << w.bytes << "\"";
+}
+
+struct Recorder : ScreenBackend {
+    std::vector<Write> writes;
+    int scrolls = 0;
+    void written(const Screen&, int row, int column, std::string_view bytes) override {
+        writes.push_back({row, column, std::string(bytes)});
+    }
+    void scrolled(const Screen&) override { ++scrolls; }
+};
+
+std::string trimmed(const Screen& screen, int row) {
+    const std::string text(screen.rowText(row));
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// An item is one write, a zone's blanks another; an item that wraps is one
+// write for each row it lands in, each from where it lands.
+TEST(ScreenSpans, EachItemIsToldOncePerRowItLandsIn) {
+    Recorder shown;
+    Screen screen(80, shown);
+    screen.printText(" f ");
+    screen.nextZone();
+    screen.printNumber(-1.224181e-2L);
+    screen.endLine();
+    screen.putChars(std::string(78, 'a'));
+    screen.putChars("bcdef");
+    EXPECT_EQ(shown.writes, (std::vector<Write>{{1, 1, " f "},
+                                                {1, 4, std::string(11, ' ')},
+                                                {1, 15, "-1.224181E-2 "},
+                                                {2, 1, std::string(78, 'a')},
+                                                {2, 79, "bc"},
+                                                {3, 1, "def"}}));
+}
+
+// The window's rows are a ring: after many times round it, rows still come
+// out in order, row 24 is the one just begun and row 25 stays blank; a clear
+// starts the ring again.
+TEST(ScreenSpans, ScrollingRoundTheRowsManyTimesKeepsThemInOrder) {
+    Recorder shown;
+    Screen screen(40, shown);
+    for (int line = 1; line <= 100; ++line) {
+        screen.printText("line " + std::to_string(line));
+        screen.endLine();
+    }
+    // A write that wraps on the bottom row scrolls once more in its middle.
+    screen.putChars(std::string(40, 'w') + "x");
+    EXPECT_EQ(shown.scrolls, 100 - 23 + 1);
+    for (int r = 1; r <= 22; ++r)
+        EXPECT_EQ(trimmed(screen, r), "line " + std::to_string(r + 78)) << "row " << r;
+    EXPECT_EQ(trimmed(screen, 23), std::string(40, 'w'));
+    EXPECT_EQ(trimmed(screen, 24), "x");
+    EXPECT_EQ(trimmed(screen, 25), "");
+    EXPECT_EQ(screen.cell(24, 1), 'x');
+
+    screen.clearScreen();
+    screen.printText("top");
+    EXPECT_EQ(trimmed(screen, 1), "top");
+    for (int r = 2; r <= 25; ++r)
+        EXPECT_EQ(trimmed(screen, r), "") << "row " << r;
+}
+
+// The transcript checks eight bytes at a time: every byte value, in every
+// position of writes short and long, comes out as itself when printable
+// ASCII and as "?" otherwise.
+TEST(ScreenSpans, TheTranscriptShowsEveryNonPrintableByteAsAQuestionMark) {
+    for (const std::size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 23u}) {
+        StringSink sink;
+        TranscriptBackend transcript(sink);
+        Screen screen(80, transcript);
+        std::string expected;
+        for (int value = 0; value < 256; ++value) {
+            for (std::size_t at = 0; at < length; ++at) {
+                std::string bytes(length, 'k');
+                bytes[at] = static_cast<char>(value);
+                screen.putChars(bytes);
+                screen.endLine();
+                const bool printable = value >= 32 && value <= 126;
+                bytes[at] = printable ? static_cast<char>(value) : '?';
+                expected += bytes + "\n";
+            }
+        }
+        screen.flush();
+        ASSERT_EQ(sink.text, expected) << "writes of " << length << " bytes";
+    }
+}
+
+} // namespace
