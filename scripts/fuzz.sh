@@ -24,7 +24,7 @@ fi
 
 build=build/fuzz
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DKMITOCET_FUZZ=ON -DKMITOCET_TESTS=OFF >/dev/null
+  -DKMITOCET_FUZZ=ON -DBUILD_TESTING=OFF -DKMITOCET_WERROR=ON >/dev/null
 targets=(number_reader number_format terminal dialogue)
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 

@@ -14,6 +14,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
   fi
 fi
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKMITOCET_TESTS=OFF >/dev/null
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build/release --parallel >/dev/null
-exec build/release/kmitocet
+exec build/release/kmitocet "$@"

@@ -6,8 +6,13 @@
 # seconds of each fuzz target (clang's libFuzzer, from libclang-rt-dev).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# No check may wait on the terminal for input that never comes.
+exec </dev/null
 
-packages=(cmake g++ make libgtest-dev tmux clang-format clang libclang-rt-dev)
+packages=(cmake g++ make libgtest-dev tmux clang-format clang libclang-rt-dev librsvg2-bin libxml2-utils)
+# The install tests: groff renders the manual page, dpkg-dev's
+# dpkg-shlibdeps gives the package its Depends.
+packages+=(groff-base dpkg-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
@@ -23,13 +28,21 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-clang-format --dry-run --Werror $(git ls-files '*.cpp' '*.h')
+# From the folders rather than from git, so that a copy without .git (a
+# downloaded archive) is checked the same; a list found empty is a failure.
+mapfile -t sources < <(find src tests -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+if [ ${#sources[@]} -eq 0 ]; then
+  echo "no C++ sources found under src/ and tests/" >&2
+  exit 1
+fi
+clang-format --dry-run --Werror "${sources[@]}"
 
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKMITOCET_WERROR=ON >/dev/null
 cmake --build build/test --parallel "$jobs" >/dev/null
 ctest --test-dir build/test --output-on-failure --parallel "$jobs"
 
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKMITOCET_SANITIZE=ON >/dev/null
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKMITOCET_SANITIZE=ON -DKMITOCET_WERROR=ON \
+  >/dev/null
 cmake --build build/sanitize --parallel "$jobs" >/dev/null
 ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
 

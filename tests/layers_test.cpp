@@ -19,7 +19,8 @@ const std::map<std::string, std::set<std::string>> allowed{
     {"console", {"runtime"}},
     {"model", {"runtime"}},
     {"dialogue", {"runtime", "console", "model"}},
-    {"host", {"runtime", "console", "model", "dialogue"}},
+    {"commands", {"runtime", "console", "model"}},
+    {"host", {"runtime", "console", "model", "dialogue", "commands"}},
 };
 
 TEST(Layers, EachFolderIncludesOnlyTheLayersBelowIt) {

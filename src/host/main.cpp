@@ -1,11 +1,15 @@
 #include "dialogue/run_program.h"
+#include "host/command_line.h"
 #include "host/host_console.h"
 #include "host/signals.h"
 #include "host/switches.h"
 #include "runtime/outcome.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -42,13 +46,15 @@ bool buildConsole(std::optional<HostConsole>& console) {
     }
 }
 
-void writeAll(int fd, std::string_view text) {
+// 0 once all is written, or the errno value that stopped it.
+int writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t written = ::write(fd, text.data(), text.size());
         if (written <= 0)
-            return;
+            return written < 0 ? errno : EIO;
         text.remove_prefix(static_cast<std::size_t>(written));
     }
+    return 0;
 }
 
 void tellOnStandardError(std::string_view what, std::string_view reason) {
@@ -91,8 +97,52 @@ int startProgram() {
     return outcome.status;
 }
 
+// As in the dialogue, a reader of standard output that went away is seen
+// as EPIPE and a file grown past its size limit as EFBIG, rather than as a
+// signal that ends the process.
+void seeWriteFailuresAsErrors() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+// Help, the version or a refusal, under the dialogue's rules for standard
+// output: a reader that went away is no failure, any other write error is.
+int deliver(const Invocation& answer) {
+    seeWriteFailuresAsErrors();
+    int status = answer.status;
+    const int error = writeAll(STDOUT_FILENO, answer.out);
+    if (error != 0 && error != EPIPE) {
+        tellOnStandardError("cannot write the output", std::strerror(error));
+        status = outputFailedStatus;
+    }
+    writeAll(STDERR_FILENO, answer.err);
+    return status;
+}
+
+int runCommand(const Invocation& invocation) {
+    seeWriteFailuresAsErrors();
+    return invocation.command->run(invocation.arguments, std::cout, std::cerr);
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // The dialogue takes nothing from the command line, and nothing may
+    // allocate before its check of the memory.
+    if (argc <= 1)
+        return startProgram();
+    try {
+        const Invocation invocation = readCommandLine(argc, argv, subcommands());
+        switch (invocation.kind) {
+        case Invocation::Kind::Dialogue: break; // as for no arguments
+        case Invocation::Kind::Answer: return deliver(invocation);
+        case Invocation::Kind::Command: return runCommand(invocation);
+        }
+    } catch (const std::bad_alloc&) {
+        tellOnStandardError("out of memory", "");
+        return outOfMemoryStatus;
+    }
     return startProgram();
 }

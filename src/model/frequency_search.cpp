@@ -8,8 +8,6 @@ namespace {
 
 namespace at = positions::search;
 
-constexpr float stepFactor = 1.005f;
-
 } // namespace
 
 SearchOutcome FrequencySearch::run(ModelState& s, CheckPoints& checks, ProbeObserver& observer) {

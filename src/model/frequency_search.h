@@ -26,5 +26,8 @@ protected:
 // the frequency no longer fits a single, which ends the run. A frequency so
 // small that a step rounds back to it ends the search after its probe.
 struct FrequencySearch {
+    // Each probe is the last one times this, stored as a single.
+    static constexpr float stepFactor = 1.005f;
+
     static SearchOutcome run(ModelState& state, CheckPoints& checks, ProbeObserver& observer);
 };

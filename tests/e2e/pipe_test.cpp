@@ -561,16 +561,18 @@ TEST(PipeOutput, NonBlockingDescriptorsAreWaitedOnNotSpunOn) {
     Options options;
     options.bytes = "-1\n5\n";
     options.nonBlocking = true;
-    // Neither a key nor a read for a second: the program first waits for
-    // its first key, and then (for the long search) for its output to drain.
-    options.hold = std::chrono::milliseconds(1000);
+    // Neither a key nor a read for two seconds: the program first waits
+    // for its first key, and then (for the long search) for its output to
+    // drain.
+    options.hold = std::chrono::milliseconds(2000);
     const ChildRun run = runBuilt(options);
     ASSERT_TRUE(run.exited) << run;
     EXPECT_EQ(run.status, 6);
     EXPECT_TRUE(run.out == runTranscript(options.bytes).text)
         << difference(run.out, runTranscript(options.bytes).text);
-    // Spinning on EAGAIN takes the whole held second of processor time.
-    EXPECT_LT(run.cpuSeconds, 0.5) << "of " << run.seconds << " s";
+    // Spinning on EAGAIN takes the whole two held seconds of processor
+    // time; the search itself, under the sanitizers, about a third of one.
+    EXPECT_LT(run.cpuSeconds, 1.0) << "of " << run.seconds << " s";
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,33 @@
+#include "commands/crystal_rows.h"
+
+#include "console/number_reader.h"
+#include "model/supply_current_model.h"
+#include "runtime/positions.h"
+#include "runtime/real_arithmetic.h"
+
+namespace {
+
+namespace at = positions::check;
+
+} // namespace
+
+std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& checks,
+                                    std::optional<SingleReal> batteryCapacity) {
+    std::vector<CrystalRow> rows;
+    for (const StandardCrystal& crystal : standardCrystals) {
+        CrystalRow row{crystal, 0, 0, 0, 0, std::nullopt, std::nullopt};
+        checks.store(row.frequency, parseNumber(crystal.megahertz), at::chosen);
+        if (!(row.frequency > design.state.fullLoadFrequency && row.frequency <= 24))
+            continue;
+        ModelState state = design.state;
+        SupplyCurrentModel::evaluate(state, checks, row.frequency, at::model);
+        row.current = state.averageCurrent;
+        row.utilisationPercent = multiply(100, state.utilisation);
+        row.ratio = divide(state.averageCurrent, state.lowestCurrent);
+        row.uart = fastestUartRate(crystal.hertz);
+        if (batteryCapacity)
+            row.batteryHours = divide(*batteryCapacity, state.averageCurrent);
+        rows.push_back(row);
+    }
+    return rows;
+}

@@ -1,0 +1,219 @@
+#include "commands/curve_svg.h"
+
+#include "commands/axis_ticks.h"
+#include "commands/figure.h"
+#include "runtime/real_arithmetic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+// The plot's edges; above it stand the title and the crystals' labels,
+// below it the frequency axis.
+constexpr int plotLeft = 70;
+constexpr int plotRight = curveSvgWidth - 30;
+constexpr int plotTop = 110;
+constexpr int plotBottom = curveSvgHeight - 60;
+
+// Crystal labels closer than this would overlap.
+constexpr ExtendedReal labelSpacing = 11;
+// About half the mean width of a character of the 12-pixel labels.
+constexpr float halfCharacterWidth = 3.3f;
+// Room below the least current for the result's label, as a share of the
+// currents' span.
+constexpr float labelRoom = 0.25f;
+
+// One decimal place is finer than any screen shows.
+std::string pixels(ExtendedReal value) {
+    const long long tenths = std::llround(multiply(value, 10));
+    const long long whole = std::llabs(tenths);
+    return (tenths < 0 ? "-" : "") + std::to_string(whole / 10) + "." + std::to_string(whole % 10);
+}
+
+class Plot {
+public:
+    Plot(const AxisTicks& x, const AxisTicks& y) : x_(x), y_(y) {}
+
+    ExtendedReal x(ExtendedReal frequency) const {
+        return scaled(frequency, x_, plotLeft, plotRight);
+    }
+    ExtendedReal y(ExtendedReal current) const { return scaled(current, y_, plotBottom, plotTop); }
+    const AxisTicks& xTicks() const { return x_; }
+    const AxisTicks& yTicks() const { return y_; }
+
+private:
+    static ExtendedReal scaled(ExtendedReal value, const AxisTicks& ticks, int from, int to) {
+        const ExtendedReal low = ticks.value(ticks.first());
+        const ExtendedReal span = subtract(ticks.value(ticks.last()), low);
+        return add(from, divide(multiply(subtract(value, low), to - from), span));
+    }
+
+    const AxisTicks& x_;
+    const AxisTicks& y_;
+};
+
+std::string attribute(std::string_view name, ExtendedReal value) {
+    return " " + std::string(name) + "=\"" + pixels(value) + "\"";
+}
+
+std::string line(ExtendedReal x1, ExtendedReal y1, ExtendedReal x2, ExtendedReal y2,
+                 std::string_view style) {
+    return "<line" + attribute("x1", x1) + attribute("y1", y1) + attribute("x2", x2) +
+           attribute("y2", y2) + " " + std::string(style) + "/>\n";
+}
+
+std::string text(ExtendedReal x, ExtendedReal y, std::string_view content, std::string_view style) {
+    return "<text" + attribute("x", x) + attribute("y", y) + " " + std::string(style) + ">" +
+           std::string(content) + "</text>\n";
+}
+
+std::string axes(const Plot& plot) {
+    std::string svg = "<g font-size=\"11\">\n";
+    const AxisTicks& x = plot.xTicks();
+    for (long tick = x.first(); tick <= x.last(); ++tick) {
+        const ExtendedReal at = plot.x(x.value(tick));
+        svg += line(at, plotTop, at, plotBottom, "stroke=\"#e0e0e0\"");
+        svg += line(at, plotBottom, at, plotBottom + 5, "stroke=\"black\"");
+        svg += text(at, plotBottom + 18, x.label(tick), "text-anchor=\"middle\"");
+    }
+    const AxisTicks& y = plot.yTicks();
+    for (long tick = y.first(); tick <= y.last(); ++tick) {
+        const ExtendedReal at = plot.y(y.value(tick));
+        svg += line(plotLeft, at, plotRight, at, "stroke=\"#e0e0e0\"");
+        svg += line(plotLeft - 5, at, plotLeft, at, "stroke=\"black\"");
+        svg += text(plotLeft - 8, add(at, 4), y.label(tick), "text-anchor=\"end\"");
+    }
+    svg += "<rect x=\"" + std::to_string(plotLeft) + "\" y=\"" + std::to_string(plotTop) +
+           "\" width=\"" + std::to_string(plotRight - plotLeft) + "\" height=\"" +
+           std::to_string(plotBottom - plotTop) + "\" fill=\"none\" stroke=\"black\"/>\n";
+    svg += text((plotLeft + plotRight) / 2, curveSvgHeight - 14, "crystal frequency [MHz]",
+                "text-anchor=\"middle\" font-size=\"13\"");
+    svg += "<text transform=\"translate(18," + std::to_string((plotTop + plotBottom) / 2) +
+           ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">average supply current "
+           "[mA]</text>\n";
+    return svg + "</g>\n";
+}
+
+std::string curveLine(const Plot& plot, const std::vector<CurvePoint>& points) {
+    std::string list;
+    std::string previous;
+    for (const CurvePoint& point : points) {
+        const std::string at =
+            pixels(plot.x(point.frequency)) + "," + pixels(plot.y(point.current));
+        // Thousands of probes may crowd one pixel near full load.
+        if (at == previous)
+            continue;
+        list += (list.empty() ? "" : " ") + at;
+        previous = at;
+    }
+    return "<polyline fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"2\" points=\"" + list +
+           "\"/>\n";
+}
+
+// Each crystal a dot on the curve, named in a tooltip; its label stands
+// above the plot, over a dotted guide, unless it would overlap the last.
+std::string crystalMarks(const Plot& plot, const std::vector<CrystalRow>& crystals) {
+    std::string svg = "<g font-size=\"10\">\n";
+    ExtendedReal lastLabel = -labelSpacing;
+    for (const CrystalRow& row : crystals) {
+        const ExtendedReal x = plot.x(row.frequency);
+        const ExtendedReal y = plot.y(row.current);
+        const std::string name = figure(row.frequency) + " MHz";
+        if (subtract(x, lastLabel) >= labelSpacing) {
+            svg += line(x, plotTop, x, y, "stroke=\"#909090\" stroke-dasharray=\"1,3\"");
+            svg += "<text transform=\"translate(" + pixels(add(x, 3.5f)) + "," +
+                   std::to_string(plotTop - 4) + ") rotate(-90)\">" + figure(row.frequency) +
+                   "</text>\n";
+            lastLabel = x;
+        }
+        svg += "<circle" + attribute("cx", x) + attribute("cy", y) +
+               " r=\"3\" fill=\"#404040\"><title>" + name + ": " + figure(row.current) + " mA, " +
+               figure(row.ratio) + " x the least</title></circle>\n";
+    }
+    return svg + "</g>\n";
+}
+
+// The search's result as the dialogue reports it, marked where the least
+// current was met: the probe before the one the search stopped at, or that
+// one itself when it could not move on. The label stands below the mark,
+// where the curve, which has its least there or falls on to it, leaves
+// room, and is kept inside the plot at either end.
+std::string resultMark(const Plot& plot, const CurrentCurve& curve) {
+    const SearchedDesign& design = curve.design;
+    const ModelState& s = design.state;
+    const bool stuck = design.outcome == SearchOutcome::ProbeCannotMove;
+    const CurvePoint& least = curve.points[curve.searchProbes - (stuck ? 1 : 2)];
+    const ExtendedReal x = plot.x(least.frequency);
+    const ExtendedReal y = plot.y(least.current);
+    const std::string figures =
+        figure(s.probeFrequency) + " MHz, " + figure(s.lowestCurrent) + " mA";
+    const std::string label = design.outcome == SearchOutcome::MinimumFound
+                                  ? "optimum " + figures
+                                  : "search stopped at " + figures + ": no minimum";
+    const ExtendedReal halfWidth = multiply(label.size(), halfCharacterWidth);
+    std::string anchor = "middle";
+    ExtendedReal at = x;
+    if (add(x, halfWidth) > plotRight - 6) {
+        anchor = "end";
+        at = add(x, 8);
+    } else if (subtract(x, halfWidth) < plotLeft + 6) {
+        anchor = "start";
+        at = subtract(x, 8);
+    }
+    return "<circle" + attribute("cx", x) + attribute("cy", y) +
+           " r=\"5\" fill=\"none\" stroke=\"#c00000\" stroke-width=\"2\"/>\n" +
+           text(at, add(y, 24), label,
+                "fill=\"#c00000\" font-size=\"12\" text-anchor=\"" + anchor + "\"");
+}
+
+std::string ratingLine(const Plot& plot) {
+    const ExtendedReal x = plot.x(12);
+    return line(x, plotTop, x, plotBottom,
+                "stroke=\"#d07000\" stroke-width=\"1.5\" stroke-dasharray=\"6,4\"") +
+           text(curveSvgWidth / 2, 46,
+                "dashed: 12 MHz, the rating at 2.7 to 6 V; 24 MHz needs 4.0 to 6.0 V",
+                "text-anchor=\"middle\" font-size=\"12\" fill=\"#d07000\"");
+}
+
+} // namespace
+
+std::string curveSvg(const CurrentCurve& curve, const std::vector<CrystalRow>& crystals) {
+    // Every point and mark drawn lies inside the plot.
+    SingleReal highest = 24;
+    SingleReal least = curve.points.front().current;
+    SingleReal greatest = least;
+    for (const CurvePoint& point : curve.points) {
+        highest = std::max(highest, point.frequency);
+        least = std::min(least, point.current);
+        greatest = std::max(greatest, point.current);
+    }
+    for (const CrystalRow& row : crystals) {
+        least = std::min(least, row.current);
+        greatest = std::max(greatest, row.current);
+    }
+    // From 0, the processor's whole range, however high full load is.
+    const AxisTicks xTicks(0, highest, 13);
+    const ExtendedReal span = subtract(greatest, least);
+    const AxisTicks yTicks(subtract(least, multiply(span, labelRoom)), greatest, 8);
+    const Plot plot(xTicks, yTicks);
+    const DesignPoint& point = curve.design.point;
+    const std::string title = "AT89C2051 average supply current at " + figure(point.speed) +
+                              " cycles/ms, " + figure(point.voltage) + " V";
+
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+        "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+        std::to_string(curveSvgWidth) + "\" height=\"" + std::to_string(curveSvgHeight) +
+        "\" viewBox=\"0 0 " + std::to_string(curveSvgWidth) + " " + std::to_string(curveSvgHeight) +
+        "\" font-family=\"sans-serif\">\n<title>" + title +
+        "</title>\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n" +
+        text(curveSvgWidth / 2, 24, title, "text-anchor=\"middle\" font-size=\"16\"") + axes(plot);
+    if (point.voltage == 3)
+        svg += ratingLine(plot);
+    svg += curveLine(plot, curve.points) + crystalMarks(plot, crystals) + resultMark(plot, curve);
+    return svg + "</svg>\n";
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "commands/crystal_rows.h"
+#include "commands/current_curve.h"
+
+#include <string>
+#include <vector>
+
+// The size of the picture, in pixels.
+inline constexpr int curveSvgWidth = 800;
+inline constexpr int curveSvgHeight = 520;
+
+// The curve as an SVG 1.1 picture for a designer to look at: current
+// against crystal frequency, with axes, ticks and units, the search's
+// result marked and labelled, the standard crystals marked on the curve, at
+// 3 V the 12 MHz rating line, and a title with the speed and voltage. Text
+// and shapes only: no script, nothing loaded from elsewhere.
+std::string curveSvg(const CurrentCurve& curve, const std::vector<CrystalRow>& crystals);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "runtime/extended_real.h"
+
+#include <optional>
+
+// Timer 1 in mode 2 as the UART's clock: baud = f / (12 x 32 x (256 - TH1))
+// x 2^SMOD, with TH1 an integer from 0 to 255 and SMOD 0 or 1.
+struct UartSetting {
+    long baud; // the standard rate it stands for
+    int smod;
+    int th1;
+    ExtendedReal errorPercent; // (rate made - baud) / baud x 100
+};
+
+// The fastest of the standard rates 300, 600, 1200, 2400, 4800, 9600, 19200,
+// 38400, 57600 and 115200 baud that a crystal of `hertz` makes within 1 %,
+// with the setting nearest to it; SMOD 0 where both serve as well. None when
+// no rate comes within 1 %.
+std::optional<UartSetting> fastestUartRate(long hertz);

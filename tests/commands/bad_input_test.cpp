@@ -1,0 +1,97 @@
+#include "commands/command_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(BadInput, OneLineOnStandardErrorStatus2AndNothingOnStandardOutput) {
+    struct Case {
+        Command command;
+        std::vector<std::string_view> arguments;
+        const char* message;
+        bool withUsage = false; // the usage line follows the message
+    };
+    const std::string crystalsUsage = " (usage: kmitocet crystals SPEED VOLTAGE [--battery MAH] "
+                                      "[--csv])\n";
+    const std::string curveUsage = " (usage: kmitocet curve SPEED VOLTAGE [--svg FILE])\n";
+    const Case cases[] = {
+        {runCrystals, {}, "kmitocet crystals: missing SPEED", true},
+        {runCrystals, {"500"}, "kmitocet crystals: missing VOLTAGE", true},
+        {runCrystals, {"500", "5", "7"}, "kmitocet crystals: unexpected argument '7'", true},
+        {runCrystals,
+         {"500", "5", "--svg", "x"},
+         "kmitocet crystals: unknown option '--svg'",
+         true},
+        {runCrystals, {"500", "5", "-x"}, "kmitocet crystals: unknown option '-x'", true},
+        {runCrystals,
+         {"500", "5", "--battery"},
+         "kmitocet crystals: --battery needs a value",
+         true},
+        {runCrystals,
+         {"500", "5", "--csv", "--csv"},
+         "kmitocet crystals: --csv is given twice",
+         true},
+        {runCurve, {"500"}, "kmitocet curve: missing VOLTAGE", true},
+        {runCurve, {"500", "5", "--csv"}, "kmitocet curve: unknown option '--csv'", true},
+        {runCurve, {"500", "5", "--svg"}, "kmitocet curve: --svg needs a value", true},
+        // Read strictly: the dialogue would take "11,0592" as 11.
+        {runCrystals, {"11,0592", "5"}, "kmitocet crystals: the speed is not a number: '11,0592'"},
+        {runCrystals, {"500 ", "5"}, "kmitocet crystals: the speed is not a number: '500 '"},
+        {runCrystals, {"", "5"}, "kmitocet crystals: the speed is not a number: ''"},
+        {runCurve, {"fast\n", "5"}, "kmitocet curve: the speed is not a number: 'fast?'"},
+        {runCrystals,
+         {"0", "5"},
+         "kmitocet crystals: the speed must be more than 0 cycles/ms: '0'"},
+        {runCrystals,
+         {"-500", "5"},
+         "kmitocet crystals: the speed must be more than 0 cycles/ms: '-500'"},
+        {runCrystals,
+         {"1E-50", "5"},
+         "kmitocet crystals: the speed must be more than 0 cycles/ms: '1E-50'"},
+        {runCrystals,
+         {"1E-43", "5"},
+         "kmitocet crystals: the speed is too small: '1E-43' cycles/ms is 0 cycles/us in single "
+         "precision"},
+        {runCurve,
+         {"2000.001", "5"},
+         "kmitocet curve: the speed must be at most 2000 cycles/ms (24 MHz): '2000.001'"},
+        {runCrystals, {"1E39", "5"}, "kmitocet crystals: the speed is too large: '1E39'"},
+        {runCrystals, {"500", "4"}, "kmitocet crystals: the voltage must be 3 or 5 (V): '4'"},
+        {runCurve,
+         {"500", "3.0000002"},
+         "kmitocet curve: the voltage must be 3 or 5 (V): '3.0000002'"},
+        {runCrystals, {"500", "5V"}, "kmitocet crystals: the voltage is not a number: '5V'"},
+        {runCrystals,
+         {"500", "5", "--battery", "0"},
+         "kmitocet crystals: the battery capacity must be more than 0 mAh: '0'"},
+        {runCrystals,
+         {"500", "5", "--battery", "-220"},
+         "kmitocet crystals: the battery capacity must be more than 0 mAh: '-220'"},
+        {runCrystals,
+         {"500", "5", "--battery", "220mAh"},
+         "kmitocet crystals: the battery capacity is not a number: '220mAh'"},
+    };
+    for (const Case& c : cases) {
+        const CommandRun run = runCommandLine(c.command, c.arguments);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.out, "") << c.message;
+        const std::string usage = c.command == runCrystals ? crystalsUsage : curveUsage;
+        EXPECT_EQ(run.err, c.message + (c.withUsage ? usage : "\n"));
+    }
+}
+
+// What the dialogue accepts, the commands accept: entries compared as
+// they are stored.
+TEST(BadInput, EntriesAreComparedAsStored) {
+    for (const std::vector<std::string_view>& arguments :
+         std::vector<std::vector<std::string_view>>{
+             {"2000.00006", "5"}, {"500", "3.0000001"}, {"5E2", "+5"}, {"1.2E-41", "5"}}) {
+        const CommandRun run = runCommandLine(runCrystals, arguments);
+        EXPECT_EQ(run.status, 0) << arguments[0] << " " << arguments[1] << ": " << run.err;
+    }
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "commands/crystals_command.h"
+#include "commands/curve_command.h"
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A command run in-process, as the program's command line would run it.
+struct CommandRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+using Command = int (*)(const std::vector<std::string_view>&, std::ostream&, std::ostream&);
+
+inline CommandRun runCommandLine(Command command, const std::vector<std::string_view>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = command(arguments, out, err);
+    return {status, out.str(), err.str()};
+}

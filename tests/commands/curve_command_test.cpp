@@ -1,0 +1,88 @@
+#include "commands/curve_command.h"
+
+#include "commands/command_check_points.h"
+#include "commands/command_run.h"
+#include "commands/current_curve.h"
+#include "commands/design_point.h"
+#include "commands/dialogue_figures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The frequency and current of each of the dialogue's trace lines.
+std::vector<std::vector<std::string>> traceOf(const std::string& entries) {
+    std::vector<std::vector<std::string>> trace;
+    for (const std::string& line : linesOf(runTranscript(entries).text))
+        if (line.rfind(" f ", 0) == 0) {
+            const std::vector<std::string> words = wordsOf(line);
+            trace.push_back({words[1], words[3]});
+        }
+    return trace;
+}
+
+std::vector<std::vector<std::string>> curveRows(const std::string& csv) {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : linesOf(csv)) {
+        const auto first = line.find(',');
+        const auto second = line.find(',', first + 1);
+        rows.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1),
+                        line.substr(second + 1)});
+    }
+    return rows;
+}
+
+TEST(CurveCommand, UpToWhereTheSearchStoppedTheRowsAreTheDialoguesTrace) {
+    struct Case {
+        const char* speed;
+        const char* voltage;
+        std::size_t traceLines;
+        std::size_t rows;
+        std::vector<std::string> last;
+    };
+    const Case cases[] = {
+        // 500 cycles/ms at 24.00577 MHz: 6 / 24.00577 of the time.
+        {"500", "5", 210, 279, {"24.00577", "24.99399", "6.780289"}},
+        {"1000", "3", 85, 140, {"24.0029", "49.99397", "4.315074"}},
+        // The search itself passed 24 MHz: nothing more to add.
+        {"1000", "5", 140, 140, {"24.0029", "49.99397", "9.96"}},
+        // A probe that cannot move is the whole grid.
+        {"1E-42", "5", 1, 1, {"1.681558E-44", "100", "6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
+        const CommandRun run = runCommandLine(runCurve, {c.speed, c.voltage});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+                  "frequency_mhz,utilisation_percent,current_ma");
+        const auto rows = curveRows(run.out.substr(run.out.find('\n') + 1));
+        const auto trace = traceOf(std::string(c.speed) + "\n" + c.voltage + "\n0\n");
+        ASSERT_EQ(trace.size(), c.traceLines);
+        ASSERT_EQ(rows.size(), c.rows);
+        for (std::size_t i = 0; i < trace.size(); ++i) {
+            EXPECT_EQ(rows[i][0], trace[i][0]) << "probe " << i;
+            EXPECT_EQ(rows[i][2], trace[i][1]) << "probe " << i;
+        }
+        EXPECT_EQ(rows.back(), c.last);
+    }
+}
+
+TEST(CurveCommand, EachProbeIsTheLastTimes1005AsASingleUpToTheFirstAbove24MHz) {
+    CommandCheckPoints checks;
+    const CurrentCurve curve = currentCurve(readDesignPoint("500", "5"), checks);
+    ASSERT_GT(curve.points.size(), curve.searchProbes);
+    EXPECT_EQ(curve.points.front().frequency, 6.0f);
+    EXPECT_EQ(curve.points.front().utilisation, 1.0f);
+    for (std::size_t i = 1; i < curve.points.size(); ++i)
+        EXPECT_EQ(
+            curve.points[i].frequency,
+            static_cast<float>(static_cast<long double>(curve.points[i - 1].frequency) * 1.005f))
+            << i;
+    EXPECT_GT(curve.points.back().frequency, 24.0f);
+    EXPECT_LE(curve.points[curve.points.size() - 2].frequency, 24.0f);
+}
+
+} // namespace

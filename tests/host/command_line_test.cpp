@@ -1,0 +1,71 @@
+// The command line's choice of what to do, against a table of commands of
+// its own; what the built program prints is in tests/e2e/command_line_test.cpp.
+
+#include "host/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int runProbe(const std::vector<std::string_view>&, std::ostream&, std::ostream&) {
+    return 0;
+}
+
+const std::vector<Subcommand> probeCommands{
+    {"probe", "kmitocet probe SPEED [--csv]", "probe a speed", runProbe},
+    {"sweep-all", "kmitocet sweep-all", "sweep every voltage", runProbe},
+};
+
+Invocation read(std::vector<const char*> arguments,
+                const std::vector<Subcommand>& commands = probeCommands) {
+    arguments.insert(arguments.begin(), "kmitocet");
+    return readCommandLine(static_cast<int>(arguments.size()), arguments.data(), commands);
+}
+
+TEST(CommandLine, ACommandGetsTheArgumentsAfterItsNameAsTheyStand) {
+    const Invocation invocation = read({"sweep-all", "500", "", "--help", "-"});
+    ASSERT_EQ(invocation.kind, Invocation::Kind::Command);
+    EXPECT_EQ(invocation.command, &probeCommands[1]);
+    EXPECT_EQ(invocation.arguments, (std::vector<std::string_view>{"500", "", "--help", "-"}));
+
+    const Invocation alone = read({"probe"});
+    ASSERT_EQ(alone.kind, Invocation::Kind::Command);
+    EXPECT_EQ(alone.command, &probeCommands[0]);
+    EXPECT_TRUE(alone.arguments.empty());
+}
+
+TEST(CommandLine, OnlyACommandsWholeNameChoosesIt) {
+    for (const char* argument : {"prob", "probes", "PROBE", "sweep"}) {
+        const Invocation invocation = read({argument});
+        EXPECT_EQ(invocation.kind, Invocation::Kind::Answer) << argument;
+        EXPECT_EQ(invocation.status, usageStatus) << argument;
+        EXPECT_EQ(invocation.err, "kmitocet: unknown command '" + std::string(argument) +
+                                      "'; try 'kmitocet --help'\n");
+    }
+}
+
+TEST(CommandLine, HelpListsEachCommandsUsageAndSummaryInTableOrder) {
+    const std::string help = read({"--help"}).out;
+    const std::size_t probeUsage = help.find("\n       kmitocet probe SPEED [--csv]\n");
+    const std::size_t sweepUsage = help.find("\n       kmitocet sweep-all\n");
+    ASSERT_NE(probeUsage, std::string::npos) << help;
+    ASSERT_NE(sweepUsage, std::string::npos) << help;
+    EXPECT_LT(probeUsage, sweepUsage);
+    // Summaries line up after the longest name.
+    EXPECT_NE(
+        help.find("\nCommands:\n  probe      probe a speed\n  sweep-all  sweep every voltage\n"),
+        std::string::npos)
+        << help;
+}
+
+TEST(CommandLine, HelpWithoutCommandsNamesNone) {
+    const std::string help = read({"-h"}, {}).out;
+    EXPECT_EQ(help.find("Commands:"), std::string::npos) << help;
+    EXPECT_EQ(help.rfind("Usage: kmitocet\n       kmitocet --help | --version\n", 0), 0u) << help;
+}
+
+} // namespace

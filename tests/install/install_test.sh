@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# What a user installs and reads, run by CTest:
+#   install_test.sh package BUILD_DIR VERSION CMAKE CPACK
+#     `cmake --install` into a scratch prefix, then the Debian package made
+#     by `cpack`: its files, its fields, and the program unpacked from it.
+#   install_test.sh manual MANUAL_PAGE VERSION
+#     The manual page renders without a warning.
+#   install_test.sh readme-session README PROGRAM
+#     The README's session is what the program writes for the answers it
+#     names, with the search's lines shortened as the README says.
+#   install_test.sh user-build SOURCE_DIR CMAKE GENERATOR CXX_COMPILER
+#     A build with -DBUILD_TESTING=OFF needs no GoogleTest, and compiles
+#     without -Werror but with the flags that keep the arithmetic exact.
+set -euo pipefail
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The program's answer to --version, from the binary at $1.
+expect_version() {
+  local answer
+  answer=$("$1" --version </dev/null) || fail "$1 --version: status $?"
+  [ "$answer" = "kmitocet $version" ] || fail "$1 --version says '$answer', not 'kmitocet $version'"
+}
+
+# The package a library's file belongs to; with /lib a link to /usr/lib,
+# dpkg may know the file by either name.
+owning_package() {
+  local candidate
+  for candidate in "$1" "/usr$1" "$(readlink -f "$1")"; do
+    if dpkg -S "$candidate" >"$scratch/owner" 2>/dev/null; then
+      head -n 1 "$scratch/owner" | cut -d: -f1
+      return
+    fi
+  done
+  fail "no package holds $1"
+}
+
+package() {
+  local build=$1 cmake=$3 cpack=$4
+  version=$2
+
+  local prefix="$scratch/prefix"
+  "$cmake" --install "$build" --prefix "$prefix" >/dev/null
+  [ -x "$prefix/bin/kmitocet" ] || fail "no bin/kmitocet under the install prefix"
+  [ -f "$prefix/share/man/man1/kmitocet.1" ] || fail "no share/man/man1/kmitocet.1 under the install prefix"
+  local installed
+  installed=$(cd "$prefix" && find . -type f | sort)
+  [ "$installed" = $'./bin/kmitocet\n./share/man/man1/kmitocet.1' ] ||
+    fail "installed files other than the program and its manual page:"$'\n'"$installed"
+  expect_version "$prefix/bin/kmitocet"
+
+  "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
+    fail "cpack: $(cat "$scratch/cpack.log")"
+  local debs=("$scratch"/package/*.deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb: ${debs[*]}"
+  local deb=${debs[0]}
+  local arch
+  arch=$(dpkg --print-architecture)
+  [ "$(basename "$deb")" = "kmitocet_${version}_${arch}.deb" ] ||
+    fail "the package is named $(basename "$deb")"
+
+  local contents
+  contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+  for path in ./usr/bin/kmitocet ./usr/share/man/man1/kmitocet.1; do
+    grep -qx -- "$path" <<<"$contents" || fail "the package lacks $path:"$'\n'"$contents"
+  done
+
+  local field
+  for field in Package Version Architecture Maintainer Description Depends Section; do
+    [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field field"
+  done
+  [ "$(dpkg-deb -f "$deb" Package)" = kmitocet ] || fail "Package: $(dpkg-deb -f "$deb" Package)"
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version: $(dpkg-deb -f "$deb" Version)"
+  [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] ||
+    fail "Architecture: $(dpkg-deb -f "$deb" Architecture)"
+  dpkg-deb -f "$deb" Maintainer | grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' ||
+    fail "Maintainer is not 'Name <address>': $(dpkg-deb -f "$deb" Maintainer)"
+  # A synopsis, then a long description of lines that begin with a blank.
+  local description
+  description=$(dpkg-deb -f "$deb" Description)
+  [ "$(wc -l <<<"$description")" -ge 2 ] || fail "the Description has no long part: $description"
+  if tail -n +2 <<<"$description" | grep -qv '^ [^ ]'; then
+    fail "a line of the long Description does not begin with one blank:"$'\n'"$description"
+  fi
+  if grep -q '.\{81\}' <<<"$description"; then
+    fail "a line of the Description is longer than 80 characters:"$'\n'"$description"
+  fi
+  [ "$(sed -n 2p <<<"$description")" != " $(head -n 1 <<<"$description")" ] ||
+    fail "the long Description repeats the synopsis:"$'\n'"$description"
+
+  local root="$scratch/root"
+  dpkg-deb -x "$deb" "$root"
+  local unpacked="$root/usr/bin/kmitocet"
+  expect_version "$unpacked"
+
+  # Each library the program needs belongs to a package that Depends names.
+  local depends needed library path owner
+  depends=$(dpkg-deb -f "$deb" Depends)
+  # The package names alone, one a line, without versions.
+  local named
+  named=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
+  needed=$(readelf -d "$unpacked" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  [ -n "$needed" ] || fail "readelf found no library the program needs"
+  for library in $needed; do
+    # The dynamic loader is the interpreter, not found through ldd's "=>".
+    path=$(ldd "$unpacked" | awk -v lib="$library" '$1 == lib && $2 == "=>" {print $3}')
+    [ -n "$path" ] || continue
+    owner=$(owning_package "$path")
+    grep -qxF -- "$owner" <<<"$named" ||
+      fail "$library comes from $owner, which Depends ($depends) does not name"
+  done
+}
+
+manual() {
+  local page=$1
+  version=$2
+  [ -f "$page" ] || fail "no manual page at $page"
+  local warnings
+  warnings=$(groff -man -ww -z "$page" 2>&1 </dev/null) || fail "groff failed: $warnings"
+  [ -z "$warnings" ] || fail "groff warns about the manual page:"$'\n'"$warnings"
+  grep -q "^\.TH KMITOCET 1 .*\"kmitocet $version\"" "$page" ||
+    fail "the manual page's title line does not carry version $version"
+  # Every section a user looks for.
+  local section
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT EXAMPLES; do
+    grep -q "^\.SH \"\{0,1\}$section\"\{0,1\}$" "$page" || fail "the manual page has no $section section"
+  done
+}
+
+readme_session() {
+  local readme=$1 program=$2
+  local shown="$scratch/shown" made="$scratch/made"
+  # The first fenced block after the heading.
+  awk '/^## A session$/ {section = 1; next}
+       section && /^```/ {if (inside) exit; inside = 1; next}
+       inside {print}' "$readme" >"$shown"
+  [ -s "$shown" ] || fail "no session in $readme"
+  # The first three lines of the search and its last two, the rest counted.
+  printf '500\n5\n12\n1\n' | "$program" | sed 's/ *$//' |
+    awk '/^ f / {probe[++probes] = $0; next}
+         probes && !done {
+           for (i = 1; i <= 3; ++i) print probe[i]
+           print "  ... " probes - 5 " more lines of the search ..."
+           print probe[probes - 1]; print probe[probes]; done = 1
+         }
+         {print}' >"$made"
+  diff -u "$made" "$shown" >"$scratch/diff" ||
+    fail "the README's session is not the program's output (- program, + README):"$'\n'"$(cat "$scratch/diff")"
+}
+
+user_build() {
+  local source=$1 cmake=$2 generator=$3 compiler=$4
+  local build="$scratch/user"
+  "$cmake" -S "$source" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" \
+    -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$scratch/configure.log" 2>&1 ||
+    fail "configuring without GoogleTest: $(cat "$scratch/configure.log")"
+  local commands="$build/compile_commands.json"
+  [ -s "$commands" ] || fail "no compile commands in $commands"
+  local compiles
+  compiles=$(grep -c '"command"' "$commands")
+  [ "$compiles" -gt 0 ] || fail "no compile command in $commands"
+  if grep -q -- '-Werror' "$commands"; then
+    fail "a user's build compiles with -Werror"
+  fi
+  if grep -q '/tests/' "$commands"; then
+    fail "a build with BUILD_TESTING=OFF compiles the tests"
+  fi
+  local flag
+  for flag in -ffp-contract=off -fno-fast-math -frounding-math; do
+    [ "$(grep -c -- "\"command\".*$flag" "$commands")" -eq "$compiles" ] ||
+      fail "not every compile of a user's build has $flag"
+  done
+}
+
+case "${1:-}" in
+package) package "$2" "$3" "$4" "$5" ;;
+manual) manual "$2" "$3" ;;
+readme-session) readme_session "$2" "$3" ;;
+user-build) user_build "$2" "$3" "$4" "$5" ;;
+*)
+  echo "usage: $0 package BUILD_DIR VERSION CMAKE CPACK | manual PAGE VERSION | readme-session README PROGRAM |" \
+    "user-build SOURCE CMAKE GENERATOR CXX" >&2
+  exit 2
+  ;;
+esac
