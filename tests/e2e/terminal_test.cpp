@@ -538,15 +538,49 @@ bool showsCheckPrompt(const PaneState& state) {
     return false;
 }
 
+// Types the keys that start a search and waits until its trace shows;
+// `pid` is then the program's.
+::testing::AssertionResult searching(ProgramInPane& run, const Script& keys, pid_t& pid) {
+    TmuxSession& pane = run.pane();
+    if (auto started = atSpeedPrompt(pane); !started)
+        return started;
+    if (auto played = play(pane, keys); !played)
+        return played;
+    PaneState seen;
+    if (!pane.waitFor(tracing, seen))
+        return ::testing::AssertionFailure() << "the trace did not start\n" << seen.describe();
+    pid = run.pid();
+    if (pid <= 0)
+        return ::testing::AssertionFailure() << "the launcher did not tell the program's pid";
+    return ::testing::AssertionSuccess();
+}
+
+// After the search to the chosen-frequency check, the rest of the dialogue
+// and a normal end.
+::testing::AssertionResult endsAfterTheCheck(ProgramInPane& run) {
+    TmuxSession& pane = run.pane();
+    if (auto atPrompt = showsModel(pane, shown(modelWaiting(longSearchToTheCheck), true),
+                                   "at the prompt after the search", milliseconds(60000));
+        !atPrompt)
+        return atPrompt;
+    if (auto played = play(pane, {text("24"), key("Enter"), text("1"), key("Enter")}); !played)
+        return played;
+    if (!run.waitForEnd())
+        return ::testing::AssertionFailure()
+               << "the program did not end, state " << e2e::processState(run.pid()) << "\n"
+               << pane.state().describe();
+    if (run.outcome() != "exit 0" || run.modesAfter() != run.modesBefore())
+        return ::testing::AssertionFailure()
+               << "ended with " << run.outcome() << ", terminal settings "
+               << (run.modesAfter() == run.modesBefore() ? "given back" : "not given back");
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(TerminalTest, StopDuringTheSearchGivesTheTerminalBackAtOnce) {
     ProgramInPane run(KMITOCET_BINARY);
     TmuxSession& pane = run.pane();
-    ASSERT_TRUE(atSpeedPrompt(pane));
-    ASSERT_TRUE(play(pane, longSearchToTheCheck));
-    PaneState seen;
-    ASSERT_TRUE(pane.waitFor(tracing, seen)) << seen.describe();
-    const pid_t pid = run.pid();
-    ASSERT_GT(pid, 0);
+    pid_t pid = 0;
+    ASSERT_TRUE(searching(run, longSearchToTheCheck, pid));
     ASSERT_EQ(::kill(pid, SIGTSTP), 0);
     ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }));
     // Stopped in the middle of the search, not once it is over.
@@ -556,38 +590,21 @@ TEST_F(TerminalTest, StopDuringTheSearchGivesTheTerminalBackAtOnce) {
     EXPECT_EQ(stopped.scrollLower, 24) << stopped.describe();
 
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
-    ASSERT_TRUE(showsModel(pane, shown(modelWaiting(longSearchToTheCheck), true),
-                           "at the prompt after the search", milliseconds(60000)));
-    const Script rest = {text("24"), key("Enter"), text("1"), key("Enter")};
-    ASSERT_TRUE(play(pane, rest));
-    ASSERT_TRUE(run.waitForEnd()) << pane.state().describe();
-    EXPECT_EQ(run.outcome(), "exit 0");
-    EXPECT_EQ(run.modesAfter(), run.modesBefore());
+    EXPECT_TRUE(endsAfterTheCheck(run));
 }
 
-// A continue that comes before the stop was acted on cancels it: the
-// program must not stop itself later.
+// A stop from outside and a continue while the search prints leave no stop
+// for the program to carry out later, at the next prompt.
 TEST_F(TerminalTest, ContinueDuringTheSearchLeavesNoStopForLater) {
     ProgramInPane run(KMITOCET_BINARY);
-    TmuxSession& pane = run.pane();
-    ASSERT_TRUE(atSpeedPrompt(pane));
-    ASSERT_TRUE(play(pane, longSearchToTheCheck));
-    PaneState seen;
-    ASSERT_TRUE(pane.waitFor(tracing, seen)) << seen.describe();
-    const pid_t pid = run.pid();
-    ASSERT_GT(pid, 0);
+    pid_t pid = 0;
+    ASSERT_TRUE(searching(run, longSearchToTheCheck, pid));
     // Far enough apart for the stop to be taken, not merely discarded by the
     // continue, yet while the search still prints.
     ASSERT_EQ(::kill(pid, SIGTSTP), 0);
     std::this_thread::sleep_for(milliseconds(50));
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
-    ASSERT_TRUE(showsModel(pane, shown(modelWaiting(longSearchToTheCheck), true),
-                           "at the prompt after the search", milliseconds(60000)));
-    const Script rest = {text("24"), key("Enter"), text("1"), key("Enter")};
-    ASSERT_TRUE(play(pane, rest));
-    ASSERT_TRUE(run.waitForEnd()) << "state " << e2e::processState(pid) << "\n"
-                                  << pane.state().describe();
-    EXPECT_EQ(run.outcome(), "exit 0");
+    EXPECT_TRUE(endsAfterTheCheck(run));
 }
 
 struct ResizeCase {
@@ -608,13 +625,9 @@ TEST_P(TerminalResizeDuringOutput, EndsWithTheModelsScreenAtTheTopLeft) {
     const ResizeCase& c = GetParam();
     ProgramInPane run(KMITOCET_BINARY);
     TmuxSession& pane = run.pane();
-    ASSERT_TRUE(atSpeedPrompt(pane));
     const Script search = {text("-1"), key("Enter"), text("5"), key("Enter")};
-    ASSERT_TRUE(play(pane, search));
-    PaneState seen;
-    ASSERT_TRUE(pane.waitFor(tracing, seen)) << seen.describe();
-    const pid_t pid = run.pid();
-    ASSERT_GT(pid, 0);
+    pid_t pid = 0;
+    ASSERT_TRUE(searching(run, search, pid));
     if (c.stopFirst) {
         ASSERT_EQ(::kill(pid, SIGSTOP), 0);
         ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }));
@@ -752,12 +765,9 @@ TEST_F(TerminalTest, HangUpDuringOutputEndsBySighup) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt + 1));
         ProgramInPane run(KMITOCET_BINARY);
-        TmuxSession& pane = run.pane();
-        ASSERT_TRUE(atSpeedPrompt(pane));
-        ASSERT_TRUE(play(pane, {text("-1"), key("Enter"), text("5"), key("Enter")}));
-        PaneState seen;
-        ASSERT_TRUE(pane.waitFor(tracing, seen)) << seen.describe();
-        pane.hangUp();
+        pid_t pid = 0;
+        ASSERT_TRUE(searching(run, {text("-1"), key("Enter"), text("5"), key("Enter")}, pid));
+        run.pane().hangUp();
         ASSERT_TRUE(e2e::pollUntil([&] { return run.outcome() != "(not recorded)"; }));
         EXPECT_EQ(run.outcome(), "signal 1");
     }
