@@ -2,6 +2,8 @@
 
 #include "console/decimal_scaling.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int shownDigits = 7;
@@ -17,84 +19,115 @@ void putPair(char* at, std::uint32_t pair) {
     at[1] = digitPairs[2 * pair + 1];
 }
 
-char* putDigits(char* at, const char* digits, int count) {
-    for (int i = 0; i < count; ++i)
-        *at++ = digits[i];
-    return at;
+// Two digits as the low bytes of a word, the first lowest.
+std::uint64_t pairBytes(std::uint32_t pair) {
+    std::uint16_t bytes;
+    std::memcpy(&bytes, digitPairs + 2 * pair, sizeof bytes);
+    return bytes;
+}
+
+// Up to seven digits or zeros; eight bytes always go in, so the text has
+// room for them past its last character (see NumberText::capacity). The
+// digits are the bytes of a word from `first` on, kept in a register: put
+// there in pieces and read back whole, they would wait for the pieces.
+char* putDigits(char* at, std::uint64_t digits, int first, int count) {
+    const std::uint64_t from = digits >> (8 * first);
+    std::memcpy(at, &from, 8);
+    return at + count;
 }
 
 char* putZeros(char* at, int count) {
-    for (int i = 0; i < count; ++i)
-        *at++ = '0';
-    return at;
+    std::memcpy(at, "00000000", 8);
+    return at + count;
 }
 
 // An exponent has one to four digits.
-char* putExponent(char* at, int value) {
-    char reversed[4];
-    int count = 0;
-    do {
-        reversed[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (count > 0)
-        *at++ = reversed[--count];
+char* putExponent(char* at, std::uint32_t value) {
+    if (value < 10) {
+        *at = static_cast<char>('0' + value);
+        return at + 1;
+    }
+    if (value < 100) {
+        putPair(at, value);
+        return at + 2;
+    }
+    if (value < 1000) {
+        *at = static_cast<char>('0' + value / 100);
+        putPair(at + 1, value % 100);
+        return at + 3;
+    }
+    putPair(at, value / 100);
+    putPair(at + 2, value % 100);
+    return at + 4;
+}
+
+char* putZero(char* at) {
+    at[0] = ' ';
+    at[1] = '0';
+    at[2] = ' ';
+    return at + 3;
+}
+
+char* putNumber(char* at, bool negative, decimal_scaling::SevenDigits rounded) {
+    // 0.d1d2...dn x 10^e, trailing zeros dropped: d1 the lowest byte of d.
+    const std::uint32_t digits = rounded.digits;
+    const std::uint32_t rest = digits % 1000000;
+    const std::uint64_t d = ('0' + digits / 1000000) | pairBytes(rest / 10000) << 8 |
+                            pairBytes(rest / 100 % 100) << 24 | pairBytes(rest % 100) << 40;
+    // The digits that are not '0' end at the highest byte left set here;
+    // d1 is never '0'.
+    const std::uint64_t notZeros = d ^ 0x30303030303030u;
+    const int n = (64 - __builtin_clzll(notZeros) + 7) / 8;
+    const int e = rounded.exponent + 1;
+
+    *at++ = negative ? '-' : ' ';
+    if (e > shownDigits || n - e > shownDigits) {
+        *at++ = static_cast<char>(d);
+        if (n > 1) {
+            *at++ = '.';
+            at = putDigits(at, d, 1, n - 1);
+        }
+        *at++ = 'E';
+        *at++ = e > shownDigits ? '+' : '-';
+        at = putExponent(at, static_cast<std::uint32_t>(e > shownDigits ? e - 1 : 1 - e));
+    } else if (e >= n) {
+        at = putDigits(at, d, 0, n);
+        at = putZeros(at, e - n);
+    } else if (e > 0) {
+        at = putDigits(at, d, 0, e);
+        *at++ = '.';
+        at = putDigits(at, d, e, n - e);
+    } else {
+        *at++ = '.';
+        at = putZeros(at, -e);
+        at = putDigits(at, d, 0, n);
+    }
+    *at++ = ' ';
     return at;
 }
 
 } // namespace
 
+char* formatNumberInto(char* at, ExtendedReal value) {
+    if (value == 0)
+        return putZero(at);
+    const bool negative = value < 0;
+    return putNumber(at, negative, decimal_scaling::roundToSevenDigits(negative ? -value : value));
+}
+
+char* formatNumberInto(char* at, SingleReal value) {
+    if (value == 0)
+        return putZero(at);
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return putNumber(
+        at, (bits >> 31) != 0,
+        decimal_scaling::roundToSevenDigits(decimal_scaling::decomposeSingle(bits & 0x7FFFFFFFu)));
+}
+
 NumberText formatNumberText(ExtendedReal value) {
     NumberText text;
     char* const start = text.chars_.data();
-    char* at = start;
-    if (value == 0) {
-        *at++ = ' ';
-        *at++ = '0';
-        *at++ = ' ';
-        text.size_ = static_cast<std::size_t>(at - start);
-        return text;
-    }
-    const bool negative = value < 0;
-    const decimal_scaling::SevenDigits rounded =
-        decimal_scaling::roundToSevenDigits(negative ? -value : value);
-
-    // 0.d1d2...dn x 10^e, trailing zeros dropped.
-    char d[8];
-    const std::uint32_t digits = rounded.digits;
-    d[0] = static_cast<char>('0' + digits / 1000000);
-    const std::uint32_t rest = digits % 1000000;
-    putPair(d + 1, rest / 10000);
-    putPair(d + 3, rest / 100 % 100);
-    putPair(d + 5, rest % 100);
-    int n = shownDigits;
-    while (d[n - 1] == '0')
-        --n;
-    const int e = rounded.exponent + 1;
-
-    *at++ = negative ? '-' : ' ';
-    if (e > shownDigits || n - e > shownDigits) {
-        *at++ = d[0];
-        if (n > 1) {
-            *at++ = '.';
-            at = putDigits(at, d + 1, n - 1);
-        }
-        *at++ = 'E';
-        *at++ = e > shownDigits ? '+' : '-';
-        at = putExponent(at, e > shownDigits ? e - 1 : 1 - e);
-    } else if (e >= n) {
-        at = putDigits(at, d, n);
-        at = putZeros(at, e - n);
-    } else if (e > 0) {
-        at = putDigits(at, d, e);
-        *at++ = '.';
-        at = putDigits(at, d + e, n - e);
-    } else {
-        *at++ = '.';
-        at = putZeros(at, -e);
-        at = putDigits(at, d, n);
-    }
-    *at++ = ' ';
-    text.size_ = static_cast<std::size_t>(at - start);
+    text.size_ = static_cast<std::size_t>(formatNumberInto(start, value) - start);
     return text;
 }

@@ -16,7 +16,8 @@
 // nearest, then rounded on the eighth digit alone, half away from zero.
 class NumberText {
 public:
-    // " -1.234567E-4951 " is the longest there is.
+    // " -1.234567E-4951 " is the longest there is; digits and zeros go in
+    // eight bytes at a time, and none of those runs past it either.
     static constexpr std::size_t capacity = 16;
 
     std::string_view view() const { return {chars_.data(), size_}; }
@@ -29,6 +30,12 @@ private:
 
 // Without allocating.
 NumberText formatNumberText(ExtendedReal value);
+
+// The same text written at `at`, which has room for NumberText::capacity
+// bytes; returns its end. A single is read from its own bits, not widened
+// first: the widened value is the same number, so the text is too.
+char* formatNumberInto(char* at, ExtendedReal value);
+char* formatNumberInto(char* at, SingleReal value);
 
 inline std::string formatNumber(ExtendedReal value) {
     return std::string(formatNumberText(value).view());

@@ -27,8 +27,8 @@ bool Screen::printNumber(ExtendedReal value) {
 }
 
 void Screen::nextZone() {
-    const int blanks = zoneWidth - (column_ - 1) % zoneWidth;
-    if (column_ - 1 + blanks + zoneWidth >= lineWidth_) {
+    const int blanks = zoneBlanks(column_);
+    if (blanks == 0) {
         endLine();
         return;
     }
@@ -93,8 +93,9 @@ void Screen::carryOutPendingScroll() {
 
 void Screen::scroll() {
     // The old row 1 becomes the new row 24.
-    top_ = (top_ + 1) % windowRows;
+    top_ = top_ + 1 == windowRows ? 0 : top_ + 1;
     char* const bottom = rowCells(windowRows);
-    std::fill(bottom, bottom + lineWidth_, ' ');
+    // The whole slot, a constant size: past the line width it is blank too.
+    std::memset(bottom, ' ', maxLineWidth);
     backend_.scrolled(*this);
 }

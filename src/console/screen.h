@@ -29,6 +29,11 @@ public:
     // for the caller to raise the run-time error.
     bool printNumber(ExtendedReal value);
     void nextZone();
+    // The blanks nextZone puts at `column`, or 0 where it ends the line.
+    int zoneBlanks(int column) const {
+        const int blanks = blanksToNextZone[static_cast<std::size_t>(column)];
+        return column - 1 + blanks + zoneWidth >= lineWidth_ ? 0 : blanks;
+    }
     void endLine();
     void putChars(std::string_view text) {
         // Most items fit the rest of their row: stored and told in one go.
@@ -37,7 +42,7 @@ public:
             putCharsAcross(text);
             return;
         }
-        std::memcpy(rowCells(row_) + (column_ - 1), text.data(), text.size());
+        copySpan(rowCells(row_) + (column_ - 1), text);
         backend_.written(*this, row_, column_, text);
         column_ = after;
     }
@@ -62,6 +67,16 @@ public:
     }
 
 private:
+    // zoneWidth - (column - 1) % zoneWidth for every column, looked up: the
+    // compiler has been seen to divide there, in the middle of the search.
+    static constexpr std::array<std::uint8_t, maxLineWidth + 1> blanksToNextZone = [] {
+        std::array<std::uint8_t, maxLineWidth + 1> blanks{};
+        for (int column = 1; column <= maxLineWidth; ++column)
+            blanks[static_cast<std::size_t>(column)] =
+                static_cast<std::uint8_t>(zoneWidth - (column - 1) % zoneWidth);
+        return blanks;
+    }();
+
     // The window's rows are a ring, so a scroll moves its start instead of
     // copying 23 rows; row 25 stands apart, as it never scrolls.
     const char* rowCells(int row) const {
@@ -82,6 +97,18 @@ private:
         if (column_ + length - 1 > lineWidth_ && length <= lineWidth_)
             endLine();
         putChars(text);
+    }
+    // A print statement's line is one span of some 50 bytes: copied in
+    // pieces of 16, the last overlapping, rather than by a call.
+    static void copySpan(char* to, std::string_view text) {
+        const std::size_t size = text.size();
+        if (size < 16) {
+            std::memcpy(to, text.data(), size);
+            return;
+        }
+        for (std::size_t i = 0; i + 16 <= size; i += 16)
+            std::memcpy(to + i, text.data() + i, 16);
+        std::memcpy(to + size - 16, text.data() + size - 16, 16);
     }
     void putCharsAcross(std::string_view text);
     void scroll();

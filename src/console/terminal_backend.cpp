@@ -1,6 +1,7 @@
 #include "console/terminal_backend.h"
 
 #include "console/glyphs.h"
+#include "console/printable_copy.h"
 #include "console/screen.h"
 
 #include <algorithm>
@@ -148,12 +149,7 @@ void TerminalBackend::appendNumber(int value) {
 
 void TerminalBackend::appendGlyphs(std::string_view bytes) {
     char* const out = pending_.extend(bytes.size());
-    bool printable = true;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        out[i] = bytes[i];
-        printable = printable && bytes[i] >= 32 && bytes[i] <= 126;
-    }
-    if (printable)
+    if (printable_copy::copyIfPrintable(bytes.data(), out, bytes.size()))
         return;
     // Written again, glyph by glyph, in the room already taken.
     pending_.shrinkBy(bytes.size());

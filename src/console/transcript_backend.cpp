@@ -1,9 +1,9 @@
 #include "console/transcript_backend.h"
 
+#include "console/printable_copy.h"
 #include "console/screen.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 // A long search writes its lines in pieces of about this size rather than
@@ -14,23 +14,6 @@ constexpr std::size_t flushThreshold = 16 * 1024;
 char printable(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte >= 32 && byte <= 126 ? c : '?';
-}
-
-// Eight bytes are all printable when none has its top bit set, none is
-// below 32 (subtracting 32 would set it) and none is 127 (adding 1 would).
-// A borrow or carry into the next byte only starts at a byte that already
-// fails, so it cannot hide one.
-void copyPrintable8(const char* from, char* to) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t tops = 0x8080808080808080u;
-    std::uint64_t word;
-    std::memcpy(&word, from, sizeof word);
-    if ((((word - 32 * ones) | (word + ones) | word) & tops) == 0) {
-        std::memcpy(to, &word, sizeof word);
-        return;
-    }
-    for (int i = 0; i < 8; ++i)
-        to[i] = printable(from[i]);
 }
 } // namespace
 
@@ -53,13 +36,7 @@ void TranscriptBackend::written(const Screen&, int, int, std::string_view bytes)
         return;
     const std::size_t size = bytes.size();
     char* const out = pending_.extend(size);
-    // Eight bytes at a time where there are eight; a last, overlapping
-    // eight covers the rest, as its bytes come out the same either way.
-    if (size >= 8) {
-        for (std::size_t i = 0; i + 8 <= size; i += 8)
-            copyPrintable8(bytes.data() + i, out + i);
-        copyPrintable8(bytes.data() + size - 8, out + size - 8);
-    } else {
+    if (!printable_copy::copyIfPrintable(bytes.data(), out, size)) {
         for (std::size_t i = 0; i < size; ++i)
             out[i] = printable(bytes[i]);
     }

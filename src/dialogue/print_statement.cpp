@@ -1,9 +1,8 @@
 #include "dialogue/print_statement.h"
 
-PrintStatement& PrintStatement::number(ExtendedReal value) {
-    if (!screen_.printNumber(value))
-        frame_.raiseRunError(RunError::Overflow, position_);
-    return *this;
+void PrintStatement::noPrintedForm() {
+    putGathered();
+    frame_.raiseRunError(RunError::Overflow, position_);
 }
 
 void printLine(Screen& screen, std::string_view text) {

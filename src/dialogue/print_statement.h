@@ -1,35 +1,134 @@
 #pragma once
 
+#include "console/number_format.h"
 #include "console/screen.h"
 #include "runtime/extended_real.h"
 #include "runtime/program_frame.h"
 
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <string_view>
 
 // One print statement: items one after another, zone separators between
 // them where asked, and an end of line to finish.
 //   PrintStatement(screen, frame, 1220).text("spotreba je").zone().number(i).end();
 // The position is the one reported should a number have no printed form.
+//
+// Items and blanks that fit the rest of the row are gathered and put on the
+// screen as one span, at the latest by end(): a back end is told a row's
+// consecutive spans the same way whether they come one by one or together,
+// and a trace line is then one span instead of seven.
 class PrintStatement {
 public:
     PrintStatement(Screen& screen, ProgramFrame& frame, int position)
         : screen_(screen), frame_(frame), position_(position) {}
 
     PrintStatement& text(std::string_view text) {
-        screen_.printText(text);
+        if (fits(text.size())) {
+            gatherShort(text);
+        } else {
+            putGathered();
+            screen_.printText(text);
+        }
         return *this;
     }
-    PrintStatement& number(ExtendedReal value);
+    PrintStatement& number(ExtendedReal value) {
+        if (!std::isfinite(value))
+            noPrintedForm();
+        return gatherNumber(formatNumberInto(gathered_.data() + size_, value));
+    }
+    // A stored field's value, formatted from its own bits.
+    PrintStatement& number(SingleReal value) {
+        if (!std::isfinite(value))
+            noPrintedForm();
+        return gatherNumber(formatNumberInto(gathered_.data() + size_, value));
+    }
     PrintStatement& zone() {
-        screen_.nextZone();
+        const int blanks = screen_.scrollPending() ? 0 : screen_.zoneBlanks(column());
+        if (blanks == 0) {
+            putGathered();
+            screen_.nextZone();
+            return *this;
+        }
+        // A whole zone's worth goes in, of which the first `blanks` count.
+        static_assert(blanksSize >= Screen::zoneWidth);
+        std::memcpy(gathered_.data() + size_, zoneOfBlanks, blanksSize);
+        size_ += static_cast<std::size_t>(blanks);
         return *this;
     }
-    void end() { screen_.endLine(); }
+    void end() {
+        putGathered();
+        screen_.endLine();
+    }
 
 private:
+    static constexpr char zoneOfBlanks[] = "                ";
+    static constexpr std::size_t blanksSize = sizeof zoneOfBlanks - 1;
+
+    // A number without a printed form: what came before it is shown, then
+    // the report.
+    [[noreturn]] void noPrintedForm();
+
+    // The column after what is gathered.
+    int column() const { return screen_.cursorColumn() + static_cast<int>(size_); }
+    // Whether an item of `length` goes on the row without a wrap, a new
+    // line or a pending scroll: only then can it wait to be put.
+    bool fits(std::size_t length) const {
+        return !screen_.scrollPending() &&
+               column() + static_cast<int>(length) <= screen_.lineWidth();
+    }
+    // A number is formatted straight after what is gathered, and stays
+    // there when it fits.
+    PrintStatement& gatherNumber(const char* end) {
+        const char* const start = gathered_.data() + size_;
+        const auto length = static_cast<std::size_t>(end - start);
+        if (fits(length)) {
+            size_ += length;
+            return *this;
+        }
+        std::array<char, NumberText::capacity> chars;
+        std::memcpy(chars.data(), start, length);
+        putGathered();
+        screen_.printText({chars.data(), length});
+        return *this;
+    }
+    // The items are a few bytes long: copied without a call, by two
+    // overlapping pieces where they are short.
+    void gatherShort(std::string_view text) {
+        char* const to = gathered_.data() + size_;
+        const char* const from = text.data();
+        const std::size_t size = text.size();
+        if (size >= 8 && size <= 16) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + size - 8, from + size - 8, 8);
+        } else if (size >= 4 && size < 8) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + size - 4, from + size - 4, 4);
+        } else if (size > 0 && size < 4) {
+            to[0] = from[0];
+            to[size / 2] = from[size / 2];
+            to[size - 1] = from[size - 1];
+        } else if (size > 16) {
+            std::memcpy(to, from, size);
+        }
+        size_ += size;
+    }
+    void putGathered() {
+        if (size_ == 0)
+            return;
+        screen_.putChars({gathered_.data(), size_});
+        size_ = 0;
+    }
+
     Screen& screen_;
     ProgramFrame& frame_;
     int position_;
+    // What is gathered stays short of the row's end, with room past it for
+    // a whole zone of blanks or a number's whole text.
+    static_assert(NumberText::capacity <= blanksSize);
+    std::array<char, Screen::maxLineWidth + blanksSize> gathered_;
+    std::size_t size_ = 0;
 };
 
 // A line of one text item.

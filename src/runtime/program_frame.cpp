@@ -1,14 +1,8 @@
 #include "runtime/program_frame.h"
 
 #include "runtime/outcome.h"
-#include "runtime/real_arithmetic.h"
 
 #include <string>
-
-void ProgramFrame::checkPendingFault(int position) {
-    if (pendingFault() != RunError::None)
-        raiseRunError(pendingFault(), position);
-}
 
 void ProgramFrame::raiseRunError(RunError error, int position) {
     // A fault recorded earlier is what went wrong first, so it is reported.
@@ -28,14 +22,4 @@ void ProgramFrame::raiseRunError(RunError error, int position) {
 
 void ProgramFrame::endProgram() {
     throw ProgramEnd{{Outcome::Kind::Normal, 0, 0}};
-}
-
-void ProgramFrame::store(SingleReal& field, ExtendedReal value, int position) {
-    storeSingle(field, value);
-    checkPendingFault(position);
-}
-
-bool ProgramFrame::decide(bool condition, int position) {
-    checkPendingFault(position);
-    return condition;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/extended_real.h"
+#include "runtime/real_arithmetic.h"
 #include "runtime/run_error.h"
 
 #include <string_view>
@@ -25,14 +26,24 @@ public:
     explicit ProgramFrame(ReportOutput& report) : report_(report) {}
 
     // Reports the pending fault, if there is one, as raised at `position`.
-    void checkPendingFault(int position);
+    void checkPendingFault(int position) {
+        if (__builtin_expect(pendingFault() != RunError::None, 0))
+            raiseRunError(pendingFault(), position);
+    }
     [[noreturn]] void raiseRunError(RunError error, int position);
     [[noreturn]] void endProgram();
 
-    // A store into a stored field, followed by its check point.
-    void store(SingleReal& field, ExtendedReal value, int position);
+    // A store into a stored field, followed by its check point. Inline
+    // like the arithmetic, since the search passes one at every step.
+    void store(SingleReal& field, ExtendedReal value, int position) {
+        storeSingle(field, value);
+        checkPendingFault(position);
+    }
     // A decision's condition, followed by its check point before it branches.
-    bool decide(bool condition, int position);
+    bool decide(bool condition, int position) {
+        checkPendingFault(position);
+        return condition;
+    }
 
 private:
     ReportOutput& report_;

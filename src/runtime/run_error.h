@@ -10,11 +10,22 @@ enum class RunError : std::uint16_t {
     DivisionByZero = 11,
 };
 
+namespace run_error {
+// One per process, as the dialogue runs on one thread; a fault handler may
+// also call recordArithmeticFault, hence the plain integer. Inline, as every
+// check point reads it.
+inline volatile std::uint16_t pending = 0;
+} // namespace run_error
+
 // Arithmetic calls this at the moment a fault happens. Only the first fault
 // before the next check point counts; later ones are dropped.
 void recordArithmeticFault(RunError error);
 
-RunError pendingFault();
+inline RunError pendingFault() {
+    return static_cast<RunError>(run_error::pending);
+}
 
 // The program-start step, and the error report once it has taken the number.
-void clearPendingFault();
+inline void clearPendingFault() {
+    run_error::pending = 0;
+}

@@ -80,6 +80,18 @@ void keep(std::vector<Hard>& hardest, Hard hard) {
         hardest.pop_back();
 }
 
+// A single is also formatted from its own bits; that must be the same text.
+void checkSingle(float value, Tally& tally) {
+    char chars[NumberText::capacity];
+    const std::string_view text(chars,
+                                static_cast<std::size_t>(formatNumberInto(chars, value) - chars));
+    if (text != formatNumberText(value).view() && ++tally.mismatches <= 10) {
+        std::lock_guard<std::mutex> lock(reportLock);
+        std::printf("MISMATCH single %s: \"%.*s\" from its bits\n", hex(value).c_str(),
+                    static_cast<int>(text.size()), text.data());
+    }
+}
+
 void check(ExtendedReal value, Tally& tally) {
     ++tally.checked;
     const std::string expected = printf_reference::formatNumber(value);
@@ -227,6 +239,7 @@ int main(int argc, char** argv) {
                   const auto b = static_cast<std::uint32_t>(bits);
                   std::memcpy(&single, &b, sizeof single);
                   check(single, tally);
+                  checkSingle(single, tally);
               });
 
     // Each item draws from its own generator, so the values do not depend

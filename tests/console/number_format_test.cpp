@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -158,6 +160,25 @@ TEST(FormatNumber, RoundsToNearestWhateverTheCallersRoundingMode) {
         EXPECT_EQ(std::fegetround(), mode);
     }
     std::fesetround(FE_TONEAREST);
+}
+
+// A single is formatted from its own bits; the text must be that of its
+// widened value, also for subnormals, the extremes, both zeros, and at
+// random (all of them are checked by kmitocet_format_proof).
+TEST(FormatNumber, ASingleFromItsBitsPrintsAsItsWidenedValue) {
+    std::vector<std::uint32_t> patterns{0x00000000u, 0x80000000u, 0x00000001u, 0x007FFFFFu,
+                                        0x00800000u, 0x7F7FFFFFu, 0x3F800000u, 0x4CBEBC20u};
+    std::mt19937 random(9);
+    for (int i = 0; i < 20000; ++i)
+        patterns.push_back(static_cast<std::uint32_t>(random()));
+    for (const std::uint32_t bits : patterns) {
+        const float value = singleFromBits(bits);
+        if (!std::isfinite(value))
+            continue;
+        char chars[NumberText::capacity];
+        const std::string text(chars, formatNumberInto(chars, value));
+        EXPECT_EQ(text, formatNumber(value)) << "bits " << std::hex << bits;
+    }
 }
 
 } // namespace

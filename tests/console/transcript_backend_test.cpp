@@ -66,4 +66,24 @@ TEST_F(TranscriptTest, BytesOutsidePrintableAsciiAreQuestionMarks) {
     EXPECT_EQ(text.substr(0, 32), std::string(32, '?'));
 }
 
+// A span is checked in pieces of 16 and 8 bytes, the last overlapping:
+// one byte that is not printable, anywhere in a span of any length, must
+// still come out as a question mark, and only that one.
+TEST_F(TranscriptTest, OneUnprintableByteAnywhereInASpanIsAQuestionMark) {
+    std::string expected;
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const int bad : {0, 31, 127, 128, 255}) {
+                std::string span(length, 'a');
+                span[at] = static_cast<char>(bad);
+                screen.putChars(span);
+                screen.endLine();
+                span[at] = '?';
+                expected += span + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(shown(), expected);
+}
+
 } // namespace

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+// The back ends send a byte as it is only when it is printable ASCII (32 to
+// 126); anything else could be a control code. A span nearly always is all
+// printable, so it is copied in pieces of a register's width and checked on
+// the way; a caller redoes a span that is not, byte by byte.
+namespace printable_copy {
+
+// Eight bytes are all printable when none has its top bit set, none is
+// below 32 (subtracting 32 would set it) and none is 127 (adding 1 would).
+// A borrow or carry into the next byte only starts at a byte that already
+// fails, so it cannot hide one.
+inline bool copy8(const char* from, char* to) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t tops = 0x8080808080808080u;
+    std::uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    std::memcpy(to, &word, sizeof word);
+    return (((word - 32 * ones) | (word + ones) | word) & tops) == 0;
+}
+
+#ifdef __SSE2__
+// Compared as signed, a byte from 128 up is below 32 as well.
+inline bool copy16(const char* from, char* to) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+    const __m128i shown = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(31)),
+                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8(127)));
+    return _mm_movemask_epi8(shown) == 0xFFFF;
+}
+#endif
+
+// Copies `size` bytes; true when all of them are printable. A last,
+// overlapping piece covers the rest, as its bytes come out the same either
+// way.
+inline bool copyIfPrintable(const char* from, char* to, std::size_t size) {
+    bool printable = true;
+#ifdef __SSE2__
+    if (size >= 16) {
+        for (std::size_t i = 0; i + 16 <= size; i += 16)
+            printable &= copy16(from + i, to + i);
+        return printable & copy16(from + size - 16, to + size - 16);
+    }
+#endif
+    if (size >= 8) {
+        for (std::size_t i = 0; i + 8 <= size; i += 8)
+            printable &= copy8(from + i, to + i);
+        return printable & copy8(from + size - 8, to + size - 8);
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(from[i]);
+        to[i] = from[i];
+        printable &= byte >= 32 && byte <= 126;
+    }
+    return printable;
+}
+
+} // namespace printable_copy
