@@ -6,6 +6,9 @@ missing=()
 command -v cmake >/dev/null || missing+=(cmake)
 command -v g++ >/dev/null || missing+=(g++)
 command -v make >/dev/null || missing+=(make)
+# GNU MPFR, for the software arithmetic.
+dpkg-query -W -f='${Status}' libmpfr-dev 2>/dev/null | grep -q "install ok installed" ||
+  missing+=(libmpfr-dev)
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then
     apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null

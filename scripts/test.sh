@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 # No check may wait on the terminal for input that never comes.
 exec </dev/null
 
-packages=(cmake g++ make libgtest-dev tmux clang-format clang libclang-rt-dev librsvg2-bin libxml2-utils)
+packages=(cmake g++ make libgtest-dev libmpfr-dev tmux clang-format clang libclang-rt-dev librsvg2-bin libxml2-utils)
 # The install tests: groff renders the manual page, dpkg-dev's
 # dpkg-shlibdeps gives the package its Depends.
 packages+=(groff-base dpkg-dev)

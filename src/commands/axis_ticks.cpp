@@ -2,7 +2,6 @@
 
 #include "runtime/real_arithmetic.h"
 
-#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -27,13 +26,13 @@ AxisTicks::AxisTicks(ExtendedReal least, ExtendedReal greatest, long most) {
         for (const long mantissa : {1L, 2L, 5L}) {
             mantissa_ = mantissa;
             const ExtendedReal step = value(1);
-            const ExtendedReal first = std::floor(divide(least, step));
-            const ExtendedReal last = std::ceil(divide(greatest, step));
+            const ExtendedReal first = floorOf(divide(least, step));
+            const ExtendedReal last = ceilOf(divide(greatest, step));
             // Compared before they are made integers, which a tiny step
             // would overflow.
             if (subtract(last, first) <= most) {
-                first_ = static_cast<long>(first);
-                last_ = static_cast<long>(last);
+                first_ = static_cast<long>(truncatedToInteger(first));
+                last_ = static_cast<long>(truncatedToInteger(last));
                 return;
             }
         }

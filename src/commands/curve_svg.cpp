@@ -27,7 +27,7 @@ constexpr float labelRoom = 0.25f;
 
 // One decimal place is finer than any screen shows.
 std::string pixels(ExtendedReal value) {
-    const long long tenths = std::llround(multiply(value, 10));
+    const long long tenths = roundedToInteger(multiply(value, 10));
     const long long whole = std::llabs(tenths);
     return (tenths < 0 ? "-" : "") + std::to_string(whole / 10) + "." + std::to_string(whole % 10);
 }

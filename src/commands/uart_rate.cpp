@@ -3,7 +3,6 @@
 #include "runtime/real_arithmetic.h"
 
 #include <array>
-#include <cmath>
 
 namespace {
 
@@ -27,13 +26,13 @@ std::optional<UartSetting> nearestSetting(long hertz, long baud) {
     for (int smod = 0; smod <= 1; ++smod) {
         const ExtendedReal exact =
             divide(multiply(hertz, smod == 1 ? 2 : 1), multiply(multiply(12, 32), baud));
-        const ExtendedReal below = std::floor(exact);
+        const ExtendedReal below = floorOf(exact);
         for (const ExtendedReal divisor : {below, add(below, 1)}) {
             if (divisor < 1 || divisor > 256)
                 continue;
             const UartSetting setting =
-                settingFor(hertz, baud, smod, 256 - static_cast<int>(divisor));
-            if (!nearest || std::fabs(setting.errorPercent) < std::fabs(nearest->errorPercent))
+                settingFor(hertz, baud, smod, 256 - static_cast<int>(truncatedToInteger(divisor)));
+            if (!nearest || absolute(setting.errorPercent) < absolute(nearest->errorPercent))
                 nearest = setting;
         }
     }
@@ -45,7 +44,7 @@ std::optional<UartSetting> nearestSetting(long hertz, long baud) {
 std::optional<UartSetting> fastestUartRate(long hertz) {
     for (const long baud : fastestFirst) {
         const std::optional<UartSetting> setting = nearestSetting(hertz, baud);
-        if (setting && std::fabs(setting->errorPercent) <= 1)
+        if (setting && absolute(setting->errorPercent) <= 1)
             return setting;
     }
     return std::nullopt;

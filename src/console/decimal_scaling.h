@@ -28,17 +28,12 @@ struct BinaryValue {
 
 // `magnitude` positive and finite; subnormals come out normalised.
 inline BinaryValue decompose(ExtendedReal magnitude) {
-    // The 80-bit layout: 64 bits of significand, its integer bit explicit,
-    // then 15 bits of exponent biased by 16383 (0 for subnormals, which
-    // share the exponent of the smallest normals).
-    unsigned char bytes[sizeof(ExtendedReal)];
-    std::memcpy(bytes, &magnitude, sizeof bytes);
-    std::uint64_t significand;
-    std::memcpy(&significand, bytes, sizeof significand);
-    const int biased = (bytes[8] | bytes[9] << 8) & 0x7FFF;
-    int exponent = (biased == 0 ? 1 : biased) - 16383 - 63;
-    const int leadingZeros = __builtin_clzll(significand);
-    return {significand << leadingZeros, exponent - leadingZeros};
+    // Subnormals share the exponent of the smallest normals.
+    const ExtendedBits bits = magnitude.bits();
+    const int biased = bits.biasedExponent();
+    const int exponent = (biased == 0 ? 1 : biased) - ExtendedBits::exponentBias - 63;
+    const int leadingZeros = __builtin_clzll(bits.significand);
+    return {bits.significand << leadingZeros, exponent - leadingZeros};
 }
 
 // The same for the bits of a positive, finite single.

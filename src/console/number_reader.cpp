@@ -83,10 +83,21 @@ int readExponent(std::string_view& text) {
 // the power can be an ulp or so off the nearest value; entered numbers depend
 // on exactly these roundings.
 ExtendedReal powerOfTen(int exponent) {
-    static constexpr ExtendedReal exactPowers[] = {1, 10, 100, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L};
-    // Nearest extended values of 10^(8 * 2^i).
-    static constexpr ExtendedReal binaryPowers[] = {1e8L,   1e16L,  1e32L,   1e64L,   1e128L,
-                                                    1e256L, 1e512L, 1e1024L, 1e2048L, 1e4096L};
+    static const ExtendedReal exactPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    // Nearest extended values of 10^(8 * 2^i), as the fields of the 80-bit
+    // format, so that every host starts from the same constants.
+    static const ExtendedReal binaryPowers[] = {
+        ExtendedReal::fromBits({0xBEBC200000000000u, 0x4019}), // 10^8
+        ExtendedReal::fromBits({0x8E1BC9BF04000000u, 0x4034}), // 10^16
+        ExtendedReal::fromBits({0x9DC5ADA82B70B59Eu, 0x4069}), // 10^32
+        ExtendedReal::fromBits({0xC2781F49FFCFA6D5u, 0x40D3}), // 10^64
+        ExtendedReal::fromBits({0x93BA47C980E98CE0u, 0x41A8}), // 10^128
+        ExtendedReal::fromBits({0xAA7EEBFB9DF9DE8Eu, 0x4351}), // 10^256
+        ExtendedReal::fromBits({0xE319A0AEA60E91C7u, 0x46A3}), // 10^512
+        ExtendedReal::fromBits({0xC976758681750C17u, 0x4D48}), // 10^1024
+        ExtendedReal::fromBits({0x9E8B3B5DC53D5DE5u, 0x5A92}), // 10^2048
+        ExtendedReal::fromBits({0xC46052028A20979Bu, 0x7525}), // 10^4096
+    };
     // The exponent stays below 8192, so 10^4096, the last factor taken, is
     // the highest the table needs.
     ExtendedReal power = exactPowers[exponent % 8];
@@ -102,7 +113,7 @@ ExtendedReal magnitudeOf(const Mantissa& mantissa, int exponent) {
     // From 10^4932 up, at the edge of the extended range, settle on a value
     // that still stores as a single.
     if (decimalExponent > largestDecimalExponent)
-        return 0x1p127L;
+        return 0x1p127f;
     if (decimalExponent < -largestDecimalExponent)
         return 0;
     const long long scale = decimalExponent - std::min(mantissa.digits, keptDigits);

@@ -20,7 +20,7 @@ void Screen::clearScreen() {
 }
 
 bool Screen::printNumber(ExtendedReal value) {
-    if (!std::isfinite(value))
+    if (!isFinite(value))
         return false;
     printItem(formatNumberText(value).view());
     return true;

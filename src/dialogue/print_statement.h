@@ -34,7 +34,7 @@ public:
         return *this;
     }
     PrintStatement& number(ExtendedReal value) {
-        if (!std::isfinite(value))
+        if (!isFinite(value))
             noPrintedForm();
         return gatherNumber(formatNumberInto(gathered_.data() + size_, value));
     }

@@ -70,8 +70,7 @@ void tellOnStandardError(std::string_view what, std::string_view reason) {
 // The start-up: switches read, console built and taken over, the run, the
 // console given back. Every way the process ends passes through here.
 int startProgram() {
-    // Read and kept; nothing here depends on them.
-    [[maybe_unused]] const Switches switches = readSwitches(environ);
+    applySwitches(readSwitches(environ));
 
     std::optional<HostConsole> console;
     if (!buildConsole(console)) {
@@ -123,6 +122,7 @@ int deliver(const Invocation& answer) {
 
 int runCommand(const Invocation& invocation) {
     seeWriteFailuresAsErrors();
+    applySwitches(readSwitches(environ));
     return invocation.command->run(invocation.arguments, std::cout, std::cerr);
 }
 

@@ -1,5 +1,7 @@
 #include "host/switches.h"
 
+#include "runtime/extended_real.h"
+
 SwitchValue readSwitch(const char* const* environment, std::string_view name) {
     if (environment == nullptr)
         return SwitchValue::NotSet;
@@ -26,4 +28,8 @@ SwitchValue readSwitch(const char* const* environment, std::string_view name) {
 Switches readSwitches(const char* const* environment) {
     return {readSwitch(environment, "87"), readSwitch(environment, "CGASNOWCHK"),
             readSwitch(environment, "HERC"), readSwitch(environment, "VGA")};
+}
+
+void applySwitches(const Switches& switches) {
+    real_arithmetic::chooseSoftware(switches.coprocessor == SwitchValue::No);
 }

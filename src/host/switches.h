@@ -3,8 +3,9 @@
 #include <string_view>
 
 // The four yes/no switches read from the environment once at start. None
-// of them changes what is shown: there is one display and one arithmetic
-// here, so they are read, kept and honoured only in that sense.
+// of them changes what is shown: "87" chooses the unit's own arithmetic or
+// the software one, which give the same bits; there is one display here, so
+// the other three are read and kept only.
 enum class SwitchValue { NotSet, Yes, No };
 
 struct Switches {
@@ -20,3 +21,6 @@ struct Switches {
 // entry wins.
 SwitchValue readSwitch(const char* const* environment, std::string_view name);
 Switches readSwitches(const char* const* environment);
+
+// Chooses the arithmetic that "87" asks for, before any figure is computed.
+void applySwitches(const Switches& switches);

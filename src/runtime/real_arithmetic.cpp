@@ -2,16 +2,28 @@
 
 namespace real_arithmetic {
 
+#if KMITOCET_NATIVE_EXTENDED
+bool softwareChosen = false;
+
+void chooseSoftware(bool chosen) {
+    softwareChosen = chosen;
+}
+#else
+void chooseSoftware(bool) {}
+#endif
+
 void recordFaultOf(ExtendedReal result, ExtendedReal left, ExtendedReal right) {
-    if (std::isnan(result) && !std::isnan(left) && !std::isnan(right))
+    if (isNotANumber(result) && !isNotANumber(left) && !isNotANumber(right))
         recordArithmeticFault(RunError::InvalidOperation);
-    else if (std::isinf(result) && std::isfinite(left) && std::isfinite(right))
+    else if (isInfinite(result) && isFinite(left) && isFinite(right))
         recordArithmeticFault(RunError::Overflow);
 }
 
 ExtendedReal divisionFault() {
     recordArithmeticFault(RunError::DivisionByZero);
-    return std::nanl("");
+    // The quiet NaN that stands for a quotient with no value.
+    return ExtendedReal::fromBits(
+        {ExtendedBits::integerBit | ExtendedBits::quietBit, ExtendedBits::infiniteExponent});
 }
 
 void recordStoreFault(bool notANumber) {

@@ -25,7 +25,7 @@ ExtendedReal divisionFault();
 void recordStoreFault(bool notANumber);
 
 inline ExtendedReal checked(ExtendedReal result, ExtendedReal left, ExtendedReal right) {
-    if (__builtin_expect(!std::isfinite(result), 0))
+    if (__builtin_expect(!isFinite(result), 0))
         recordFaultOf(result, left, right);
     return result;
 }
@@ -46,7 +46,7 @@ inline ExtendedReal multiply(ExtendedReal left, ExtendedReal right) {
 inline ExtendedReal divide(ExtendedReal dividend, ExtendedReal divisor) {
     // A zero divisor is a division fault even for 0 / 0, where IEEE would
     // call it an invalid operation; so is infinity over infinity.
-    if (__builtin_expect(divisor == 0 || (std::isinf(dividend) && std::isinf(divisor)), 0))
+    if (__builtin_expect(divisor == 0 || (isInfinite(dividend) && isInfinite(divisor)), 0))
         return real_arithmetic::divisionFault();
     return real_arithmetic::checked(dividend / divisor, dividend, divisor);
 }
@@ -57,9 +57,9 @@ inline ExtendedReal divide(ExtendedReal dividend, ExtendedReal divisor) {
 // does a value that is already not a number (its fault was recorded when it
 // was made).
 inline void storeSingle(SingleReal& field, ExtendedReal value) {
-    const SingleReal rounded = static_cast<SingleReal>(value);
+    const SingleReal rounded = roundedToSingle(value);
     if (__builtin_expect(!std::isfinite(rounded), 0)) {
-        real_arithmetic::recordStoreFault(std::isnan(value));
+        real_arithmetic::recordStoreFault(isNotANumber(value));
         return;
     }
     field = rounded;

@@ -1,4 +1,5 @@
 #include "commands/command_runner.h"
+#include "support/extended_values.h"
 
 #include "commands/command_check_points.h"
 #include "commands/usage_error.h"
@@ -34,7 +35,7 @@ TEST(CommandRunner, EachFailureIsOneLineAndItsStatusWithNothingOnStandardOutput)
         {[]() -> std::string {
              CommandCheckPoints checks;
              SingleReal field = 0;
-             checks.store(field, LDBL_MAX, positions::search::nextProbe);
+             checks.store(field, extendedMax, positions::search::nextProbe);
              return "not reached";
          },
          6, "kmitocet curve: Error 6 at pgm-ctr: 1372\n"},
@@ -58,7 +59,7 @@ TEST(CommandRunner, OutputThatCannotBeWrittenIsStatus3) {
 
 TEST(CommandRunner, AFaultLeftFromBeforeDoesNotCount) {
     SingleReal field = 0;
-    storeSingle(field, LDBL_MAX);
+    storeSingle(field, extendedMax);
     std::ostringstream out;
     std::ostringstream err;
     const auto body = [] {

@@ -1,6 +1,7 @@
 #include "console/decimal_scaling.h"
 
 #include "console/exact_integer.h"
+#include "support/extended_values.h"
 
 #include <gtest/gtest.h>
 
@@ -125,21 +126,21 @@ TEST(DecimalScaling, ExactComparisonDecidesTiesAndTheirNeighbours) {
         bool reached;
     };
     const Case cases[] = {
-        {1234567499999999995.0L, -1, 123456749999999999, true},
-        {1234567499999999994.0L, -1, 123456749999999999, false},
-        {1234567499999999996.0L, -1, 123456749999999999, true},
-        {1234567499999999996.0L, -1, 123456750000000000, false},
+        {1234567499999999995.0_x, -1, 123456749999999999, true},
+        {1234567499999999994.0_x, -1, 123456749999999999, false},
+        {1234567499999999996.0_x, -1, 123456749999999999, true},
+        {1234567499999999996.0_x, -1, 123456750000000000, false},
         // 2.5 * 2^-2 * 10^1 = 6.25: reaches 6.5 only from above it.
-        {0.625L, 1, 6, false},
-        {0.6500000000000000001L, 1, 6, true},
-        {0.6499999999999999999L, 1, 6, false},
+        {0.625_x, 1, 6, false},
+        {0.6500000000000000001_x, 1, 6, true},
+        {0.6499999999999999999_x, 1, 6, false},
         // At the exponent extremes: the smallest subnormal times 10^4968
         // is 364519953188247460.25... and the largest value times 10^-4915
         // is 118973149535723176.502...
-        {LDBL_TRUE_MIN, 4968, 364519953188247459, true},
-        {LDBL_TRUE_MIN, 4968, 364519953188247460, false},
-        {LDBL_MAX, -4915, 118973149535723176, true},
-        {LDBL_MAX, -4915, 118973149535723177, false},
+        {extendedTrueMin, 4968, 364519953188247459, true},
+        {extendedTrueMin, 4968, 364519953188247460, false},
+        {extendedMax, -4915, 118973149535723176, true},
+        {extendedMax, -4915, 118973149535723177, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(reaches(decompose(c.value), c.power, c.whole, half), c.reached)
@@ -153,12 +154,12 @@ TEST(DecimalScaling, DecomposesNormalsAndSubnormalsToANormalisedSignificand) {
         int exponent;
     };
     const Case cases[] = {
-        {1.0L, std::uint64_t{1} << 63, -63},
-        {0.75L, std::uint64_t{3} << 62, -64},
-        {LDBL_MAX, allOnes, 16384 - 64},
-        {LDBL_MIN, std::uint64_t{1} << 63, -16382 - 63},
-        {LDBL_TRUE_MIN, std::uint64_t{1} << 63, -16445 - 63},
-        {3 * LDBL_TRUE_MIN, std::uint64_t{3} << 62, -16445 - 62},
+        {1.0_x, std::uint64_t{1} << 63, -63},
+        {0.75_x, std::uint64_t{3} << 62, -64},
+        {extendedMax, allOnes, 16384 - 64},
+        {extendedMin, std::uint64_t{1} << 63, -16382 - 63},
+        {extendedTrueMin, std::uint64_t{1} << 63, -16445 - 63},
+        {3 * extendedTrueMin, std::uint64_t{3} << 62, -16445 - 62},
     };
     for (const Case& c : cases) {
         const BinaryValue value = decompose(c.value);

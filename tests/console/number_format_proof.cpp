@@ -12,6 +12,7 @@
 #include "console/decimal_scaling.h"
 #include "console/number_format.h"
 #include "printf_number_format.h"
+#include "support/extended_values.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Hard {
     std::uint64_t distance; // of the fraction from 1/2, in units of 2^-64
-    ExtendedReal value;
+    long double value;
 };
 
 struct Tally {
@@ -47,7 +48,7 @@ constexpr std::size_t hardestKept = 24;
 
 std::mutex reportLock;
 
-std::string hex(ExtendedReal value) {
+std::string hex(long double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%La", value);
     return text;
@@ -56,9 +57,9 @@ std::string hex(ExtendedReal value) {
 // How close the value came to its rounding decision: the distance of the
 // scaled fraction from 1/2 where the eighteen digits end in 49999999999,
 // the only place the decision can be in doubt.
-bool critical(ExtendedReal magnitude, std::uint64_t& distance) {
+bool critical(long double magnitude, std::uint64_t& distance) {
     using namespace decimal_scaling;
-    const BinaryValue value = decompose(magnitude);
+    const BinaryValue value = decompose(fromHostLongDouble(magnitude));
     int exponent = decimalExponentBound(value.exponent + 63);
     Scaled s = scale(value, 17 - exponent);
     if (s.whole < 100000000000000000u)
@@ -83,19 +84,20 @@ void keep(std::vector<Hard>& hardest, Hard hard) {
 // A single is also formatted from its own bits; that must be the same text.
 void checkSingle(float value, Tally& tally) {
     char chars[NumberText::capacity];
-    const std::string_view text(chars,
-                                static_cast<std::size_t>(formatNumberInto(chars, value) - chars));
-    if (text != formatNumberText(value).view() && ++tally.mismatches <= 10) {
+    const std::string_view text(
+        chars,
+        static_cast<std::size_t>(formatNumberInto(chars, fromHostLongDouble(value)) - chars));
+    if (text != formatNumberText(fromHostLongDouble(value)).view() && ++tally.mismatches <= 10) {
         std::lock_guard<std::mutex> lock(reportLock);
         std::printf("MISMATCH single %s: \"%.*s\" from its bits\n", hex(value).c_str(),
                     static_cast<int>(text.size()), text.data());
     }
 }
 
-void check(ExtendedReal value, Tally& tally) {
+void check(long double value, Tally& tally) {
     ++tally.checked;
     const std::string expected = printf_reference::formatNumber(value);
-    const NumberText text = formatNumberText(value);
+    const NumberText text = formatNumberText(fromHostLongDouble(value));
     if (text.view() != expected) {
         if (++tally.mismatches <= 10) {
             std::lock_guard<std::mutex> lock(reportLock);
@@ -169,21 +171,21 @@ void phase(const char* what, std::uint64_t count, int threads,
         keep(grand.hardest, h);
 }
 
-ExtendedReal fromBits(std::uint64_t significand, unsigned biasedExponent) {
-    unsigned char raw[sizeof(ExtendedReal)] = {};
+long double fromBits(std::uint64_t significand, unsigned biasedExponent) {
+    unsigned char raw[sizeof(long double)] = {};
     std::memcpy(raw, &significand, sizeof significand);
     raw[8] = static_cast<unsigned char>(biasedExponent);
     raw[9] = static_cast<unsigned char>(biasedExponent >> 8);
-    ExtendedReal value;
+    long double value;
     std::memcpy(&value, raw, sizeof value);
     return value;
 }
 
 // The value and its neighbours up to `ulps` away on either side.
-void withNeighbours(ExtendedReal value, int ulps, Tally& tally) {
+void withNeighbours(long double value, int ulps, Tally& tally) {
     check(value, tally);
-    ExtendedReal up = value;
-    ExtendedReal down = value;
+    long double up = value;
+    long double down = value;
     for (int i = 0; i < ulps; ++i) {
         up = std::nextafter(up, __builtin_infl());
         down = std::nextafter(down, 0.0L);
@@ -194,7 +196,7 @@ void withNeighbours(ExtendedReal value, int ulps, Tally& tally) {
     }
 }
 
-ExtendedReal decimal(const char* text) {
+long double decimal(const char* text) {
     return std::strtold(text, nullptr);
 }
 
@@ -267,7 +269,7 @@ int main(int argc, char** argv) {
               const std::uint64_t a = (1000000 + i) * 100000000000u + 49999999999u;
               const std::uint64_t x = 10 * a + 5;
               for (const std::uint64_t v : {x - 1, x, x + 1})
-                  check(static_cast<ExtendedReal>(v), tally);
+                  check(static_cast<long double>(v), tally);
           });
 
     phase("near 8th-digit ties, any exponent (+-2 ulps)", scaled(1000000), threads,
@@ -278,7 +280,7 @@ int main(int argc, char** argv) {
               const bool atEighteen = (random() & 1) != 0;
               std::snprintf(text, sizeof text, "%u.%06u%se%d", digits / 1000000, digits % 1000000,
                             atEighteen ? "499999999995" : "5", randomDecimalExponent(random));
-              const ExtendedReal v = decimal(text);
+              const long double v = decimal(text);
               if (std::isfinite(v) && v > 0)
                   withNeighbours(v, 2, tally);
           });
@@ -290,7 +292,7 @@ int main(int argc, char** argv) {
               const std::uint64_t digits = 100000000000000000u + random() % 900000000000000000u;
               std::snprintf(text, sizeof text, "%llu5e%d", static_cast<unsigned long long>(digits),
                             randomDecimalExponent(random) - 18);
-              const ExtendedReal v = decimal(text);
+              const long double v = decimal(text);
               if (std::isfinite(v) && v > 0)
                   withNeighbours(v, 1, tally);
           });
@@ -304,7 +306,7 @@ int main(int argc, char** argv) {
               for (const char* form :
                    {"1e%d", "9.9999995e%d", "9.99999949999999999e%d", "9.999999999999999995e%d"}) {
                   std::snprintf(text, sizeof text, form, n);
-                  const ExtendedReal v = decimal(text);
+                  const long double v = decimal(text);
                   if (std::isfinite(v) && v > 0)
                       withNeighbours(v, 3, tally);
               }

@@ -1,6 +1,7 @@
 #include "console/number_format.h"
 
 #include "printf_number_format.h"
+#include "support/extended_values.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,11 @@
 #include <string>
 #include <vector>
 
+// printf is the reference only where long double is the 80-bit format.
+#if KMITOCET_HOST_HAS_80_BIT
 namespace {
 
-std::string hex(ExtendedReal value) {
+std::string hex(long double value) {
     std::ostringstream out;
     out << std::hexfloat << value;
     return out.str();
@@ -22,28 +25,30 @@ std::string hex(ExtendedReal value) {
 
 // The value, its negation and its neighbours `ulps` either way all print as
 // the printf-based reference prints them.
-void expectAsReference(std::initializer_list<ExtendedReal> values, int ulps = 0) {
-    for (const ExtendedReal value : values) {
-        std::vector<ExtendedReal> around{value};
-        ExtendedReal up = value;
-        ExtendedReal down = value;
+void expectAsReference(std::initializer_list<long double> values, int ulps = 0) {
+    for (const long double value : values) {
+        std::vector<long double> around{value};
+        long double up = value;
+        long double down = value;
         for (int i = 0; i < ulps; ++i) {
             up = std::nextafter(up, __builtin_infl());
             down = std::nextafter(down, 0.0L);
             around.push_back(up);
             around.push_back(down);
         }
-        for (const ExtendedReal v : around) {
+        for (const long double v : around) {
             if (!std::isfinite(v))
                 continue;
-            EXPECT_EQ(formatNumber(v), printf_reference::formatNumber(v)) << hex(v);
-            EXPECT_EQ(formatNumber(-v), printf_reference::formatNumber(-v)) << hex(-v);
+            EXPECT_EQ(formatNumber(fromHostLongDouble(v)), printf_reference::formatNumber(v))
+                << hex(v);
+            EXPECT_EQ(formatNumber(fromHostLongDouble(-v)), printf_reference::formatNumber(-v))
+                << hex(-v);
         }
     }
 }
 
-ExtendedReal integer(std::uint64_t value) {
-    return static_cast<ExtendedReal>(value);
+long double integer(std::uint64_t value) {
+    return static_cast<long double>(value);
 }
 
 // 19-digit integers ending in 5 whose eighteen digits are an exact tie
@@ -101,3 +106,4 @@ TEST(FormatNumberAgainstPrintf, ExponentExtremesAndSubnormals) {
 }
 
 } // namespace
+#endif

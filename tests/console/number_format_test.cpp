@@ -1,6 +1,7 @@
 #include "console/number_format.h"
 
 #include "runtime/extended_real.h"
+#include "support/extended_values.h"
 #include "support/single_bits.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,8 @@ const ExtendedReal tieCarryingIntoEighthDigit = static_cast<ExtendedReal>(123456
 const ExtendedReal justBelowThatTie = static_cast<ExtendedReal>(1234567499999999994ULL);
 
 const std::initializer_list<Printed> examples = {
-    {0.0L, " 0 "},
-    {-0.0L, " 0 "},
+    {0.0_x, " 0 "},
+    {-0.0_x, " 0 "},
     {single(6.0f), " 6 "},
     {single(-3.5f), "-3.5 "},
     {single(0.5f), " .5 "},
@@ -61,7 +62,7 @@ const std::initializer_list<Printed> examples = {
     {single(1234567.5f), " 1234568 "},
     {single(12345678.0f), " 1.234568E+7 "},
     {single(10000000.0f), " 1E+7 "},
-    {9999999.5L, " 1E+7 "},
+    {9999999.5_x, " 1E+7 "},
     {single(0.0012345f), " .0012345 "},
     {single(0.01234567f), " 1.234567E-2 "},
     {single(0.00001f), " .00001 "},
@@ -79,8 +80,8 @@ TEST(FormatNumber, PrintsTheDocumentedExamples) {
 TEST(FormatNumber, PrintsTheFiguresOfTheDialogue) {
     expectPrinted({
         {single(6.574121f), " 6.574121 "},
-        {35.2609097957611083984375L, " 35.26091 "},
-        {0.7647304534912109375L, " .7647305 "},
+        {35.2609097957611083984375_x, " 35.26091 "},
+        {0.7647304534912109375_x, " .7647305 "},
         {single(24.0029f), " 24.0029 "},
         {singleWithBits(0x40C0F5C2), " 6.03 "},
         {single(8.58f), " 8.58 "},
@@ -92,10 +93,10 @@ TEST(FormatNumber, PrintsTheFiguresOfTheDialogue) {
 // gives other results.
 TEST(FormatNumber, RoundsOnTheEighthDigitAwayFromZero) {
     expectPrinted({
-        {1234566.5L, " 1234567 "},
+        {1234566.5_x, " 1234567 "},
         {single(12345665.0f), " 1.234567E+7 "},
         {single(-1234567.5f), "-1234568 "},
-        {std::nextafter(1234567.5L, 0.0L), " 1234568 "},
+        {nextTowardZero(1234567.5_x), " 1234568 "},
         {tieCarryingIntoEighthDigit, " 1.234568E+18 "},
         {justBelowThatTie, " 1.234567E+18 "},
     });
@@ -103,16 +104,16 @@ TEST(FormatNumber, RoundsOnTheEighthDigitAwayFromZero) {
 
 TEST(FormatNumber, ACarryOutOfTheFirstDigitRaisesTheExponent) {
     expectPrinted({
-        {0.99999995L, " 1 "},
+        {0.99999995_x, " 1 "},
         {singleWithBits(0x3F7FFFFF), " .9999999 "}, // 0.99999994: no carry
         {single(9999999.0f), " 9999999 "},
-        {99999995.0L, " 1E+8 "},
-        {-9999999.5L, "-1E+7 "},
+        {99999995.0_x, " 1E+8 "},
+        {-9999999.5_x, "-1E+7 "},
         // The 18-digit significand itself rounds up to 10^18 here.
-        {std::nextafter(1.0L, 0.0L), " 1 "},
-        {std::nextafter(10000000.0L, 0.0L), " 1E+7 "},
-        {1e4000L, " 1E+4000 "},
-        {1e-4000L, " 1E-4000 "},
+        {nextTowardZero(1.0_x), " 1 "},
+        {nextTowardZero(10000000.0_x), " 1E+7 "},
+        {1e4000_x, " 1E+4000 "},
+        {1e-4000_x, " 1E-4000 "},
     });
 }
 
@@ -133,9 +134,9 @@ TEST(FormatNumber, WritesTheExponentWithAsManyDigitsAsItNeeds) {
     expectPrinted({
         {singleWithBits(0x000116C2), " 9.999946E-41 "}, // the single read from 1E-40
         {singleWithBits(0x00000001), " 1.401298E-45 "},
-        {LDBL_MAX, " 1.189731E+4932 "},
-        {LDBL_MIN, " 3.362103E-4932 "},
-        {LDBL_TRUE_MIN, " 3.6452E-4951 "},
+        {extendedMax, " 1.189731E+4932 "},
+        {extendedMin, " 3.362103E-4932 "},
+        {extendedTrueMin, " 3.6452E-4951 "},
     });
 }
 
@@ -143,9 +144,9 @@ TEST(FormatNumber, ANegativeValueDiffersOnlyInTheSignPosition) {
     for (const Printed& printed : examples) {
         if (printed.value == 0)
             continue;
-        const std::string positive = formatNumber(std::fabs(printed.value));
+        const std::string positive = formatNumber(absolute(printed.value));
         ASSERT_EQ(positive[0], ' ') << "value " << hex(printed.value);
-        EXPECT_EQ(formatNumber(-std::fabs(printed.value)), "-" + positive.substr(1))
+        EXPECT_EQ(formatNumber(-absolute(printed.value)), "-" + positive.substr(1))
             << "value " << hex(printed.value);
     }
 }

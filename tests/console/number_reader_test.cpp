@@ -1,4 +1,5 @@
 #include "console/number_reader.h"
+#include "support/extended_values.h"
 #include "support/single_bits.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ void expectReads(std::initializer_list<Reading> readings) {
         const ExtendedReal actual = parseNumber(reading.entry);
         EXPECT_EQ(actual, reading.value) << '"' << reading.entry << "\" read " << hex(actual)
                                          << ", expected " << hex(reading.value);
-        EXPECT_EQ(std::signbit(actual), std::signbit(reading.value))
+        EXPECT_EQ(actual.bits().negative(), reading.value.bits().negative())
             << '"' << reading.entry << "\" read " << hex(actual) << ", expected "
             << hex(reading.value);
     }
@@ -49,7 +50,7 @@ TEST(ParseNumber, ReadsOnlyTheNumberAtTheStartOfTheLine) {
         {"12&", 12},
         {"2,5", 2},
         {"1 500", 1},
-        {"1.5.3", 1.5},
+        {"1.5.3", 1.5_x},
         {"\t5", 5},
         {std::string_view("\0"
                           "5",
@@ -60,16 +61,16 @@ TEST(ParseNumber, ReadsOnlyTheNumberAtTheStartOfTheLine) {
 
 TEST(ParseNumber, PlacesThePointAmongTheSignificantDigits) {
     expectReads({
-        {".5", 0.5},
+        {".5", 0.5_x},
         {"5.", 5},
         {"+5", 5},
-        {"-.5", -0.5},
+        {"-.5", -0.5_x},
         {"007", 7},
         {"1200", 1200},
-        {"123.456", 123.456L},
-        {"0.0012", 0.0012L},
-        {"00.05", 0.05L},
-        {"0.000000000000000000001", 1e-21L},
+        {"123.456", 123.456_x},
+        {"0.0012", 0.0012_x},
+        {"00.05", 0.05_x},
+        {"0.000000000000000000001", 1e-21_x},
     });
 }
 
@@ -80,14 +81,14 @@ TEST(ParseNumber, ReadsTheExponentRightAfterTheMantissa) {
         {"1D3", 1000},
         {"1d3", 1000},
         {"1E0003", 1000},
-        {"1E-3", 0.001L},
+        {"1E-3", 0.001_x},
         {"1E", 1},
         {"1E+", 1},
         {"1E 3", 1},
         {"1E+-3", 1},
         {"2.5e1x", 25},
         {"0.00123E5", 123},
-        {"123E-2", 1.23L},
+        {"123E-2", 1.23_x},
         {"E3", 0},
         {".E3", 0},
     });
@@ -95,13 +96,13 @@ TEST(ParseNumber, ReadsTheExponentRightAfterTheMantissa) {
 
 TEST(ParseNumber, ZeroKeepsTheSignOfTheEntry) {
     expectReads({
-        {"-", -0.0L},
-        {"- 5", -0.0L},
-        {"-0", -0.0L},
-        {"-0.000E5", -0.0L},
-        {"-E5", -0.0L},
-        {"-&H10", -0.0L},
-        {"-1E-99999", -0.0L},
+        {"-", -0.0_x},
+        {"- 5", -0.0_x},
+        {"-0", -0.0_x},
+        {"-0.000E5", -0.0_x},
+        {"-E5", -0.0_x},
+        {"-&H10", -0.0_x},
+        {"-1E-99999", -0.0_x},
         {"+", 0},
         {"+&H10", 0},
         {"000.000", 0},
@@ -129,14 +130,14 @@ TEST(ParseNumber, ReadsBasedIntegersAsSixteenBitTwosComplement) {
 TEST(ParseNumber, KeepsEighteenDigitsUnroundedAtTheirPlaceValue) {
     expectReads({
         // Rounding the dropped digit would give ...790.
-        {"1234567890123456789", 1234567890123456780.0L},
-        {"999999999999999999.9", 999999999999999999.0L},
+        {"1234567890123456789", 1234567890123456780.0_x},
+        {"999999999999999999.9", 999999999999999999.0_x},
         // Leading zeros are not among the eighteen.
-        {"0000000000123456789012345678", 123456789012345678.0L},
-        {"12345678901234567890E-20", 0.123456789012345678L},
+        {"0000000000123456789012345678", 123456789012345678.0_x},
+        {"12345678901234567890E-20", 0.123456789012345678_x},
         // 123456789012345678 * 10^6; the nearest value to all the digits
         // would be 0x1.a249b1f10a06c96ap76.
-        {"123456789012345678901234", 0x1.a249b1f10a06c88ep76L},
+        {"123456789012345678901234", 0x1.a249b1f10a06c88ep76_x},
     });
 }
 
@@ -145,37 +146,37 @@ TEST(ParseNumber, KeepsEighteenDigitsUnroundedAtTheirPlaceValue) {
 TEST(ParseNumber, BuildsPowersOfTenFromRoundedConstantsLowestBitFirst) {
     expectReads({
         // Nearest; multiplying the highest bit first would give ...ba58.
-        {"1E300", 0x1.7e43c8800759ba5ap996L},
+        {"1E300", 0x1.7e43c8800759ba5ap996_x},
         // Nearest would be ...18c2, highest bit first ...18c6.
-        {"1E4000", 0x1.a3750647fcab18c4p13287L},
+        {"1E4000", 0x1.a3750647fcab18c4p13287_x},
         // Nearest would be ...4982, highest bit first ...4984.
-        {"1E4900", 0x1.5d24084eb26f4980p16277L},
+        {"1E4900", 0x1.5d24084eb26f4980p16277_x},
         // Nearest would be ...0b80.
-        {"1E-4000", 0x1.387ae70c9e700b7ep-13288L},
+        {"1E-4000", 0x1.387ae70c9e700b7ep-13288_x},
         // Nearest; multiplying by the reciprocal instead of dividing would
         // give ...0a0e.
-        {"7E-4000", 0x1.116b8a2b0aa20a10p-13285L},
+        {"7E-4000", 0x1.116b8a2b0aa20a10p-13285_x},
         // Beyond 10^4096; nearest would be ...32fe.
-        {"1E-4097", 0x1.0afb3adaeae432fcp-13610L},
+        {"1E-4097", 0x1.0afb3adaeae432fcp-13610_x},
     });
 }
 
 TEST(ParseNumber, ClampsTheDecimalExponentAtTheExtendedRange) {
     expectReads({
         // The largest power still computed, however the exponent is split.
-        {"1E4931", 0x1.584784422d97f148p16380L},
-        {"0.01E4933", 0x1.584784422d97f148p16380L},
+        {"1E4931", 0x1.584784422d97f148p16380_x},
+        {"0.01E4933", 0x1.584784422d97f148p16380_x},
         // One place further, the value becomes 2^127 though 1E4932 would fit.
-        {"1E4932", 0x1p127L},
-        {"0.1E4933", 0x1p127L},
-        {"123E4931", 0x1p127L},
-        {"-1E5000", -0x1p127L},
+        {"1E4932", 0x1p127_x},
+        {"0.1E4933", 0x1p127_x},
+        {"123E4931", 0x1p127_x},
+        {"-1E5000", -0x1p127_x},
         // 10^4932 is the largest divisor; the quotient is subnormal.
-        {"1E-4932", 0x0.4c248f91e526afep-16382L},
+        {"1E-4932", 0x0.4c248f91e526afep-16382_x},
         {"1E-4933", 0},
         // Eighteen digits need a divisor of 10^4940, beyond the range,
         // although the value itself is a normal extended number.
-        {"1E-4923", 0x1.1ba7729d6dce29fp-16354L},
+        {"1E-4923", 0x1.1ba7729d6dce29fp-16354_x},
         {"1.00000000000000000E-4923", 0},
     });
 }
@@ -186,10 +187,10 @@ TEST(ParseNumber, HoldsTheExponentAtFourNines) {
     const std::string heldAtOne = "." + std::string(9998, '0') + "1E12345";
     expectReads({
         {heldAtOne, 1},
-        {"1E99999", 0x1p127L},
-        {"1E99999999999999999999", 0x1p127L},
+        {"1E99999", 0x1p127_x},
+        {"1E99999999999999999999", 0x1p127_x},
         {"1E-99999", 0},
-        {"-1E-99999999999999999999", -0.0L},
+        {"-1E-99999999999999999999", -0.0_x},
     });
 }
 
@@ -201,27 +202,27 @@ struct StoredReading {
 
 TEST(ParseNumber, EntriesRoundToTheSinglesTheDialogueStores) {
     const StoredReading readings[] = {
-        {"3.4028235E38", 0x1.fffffe54daff837ep127L, 0x7F7FFFFF},
-        {"3.4028236E38", 0x1.ffffff514a7bc3c2p127L, 0x7F800000},
-        {"3.4E38", 3.4e38L, 0x7F7FC99E},
-        {"3.5E38", 3.5e38L, 0x7F800000},
-        {"1E39", 1e39L, 0x7F800000},
-        {"1E4932", 0x1p127L, 0x7F000000},
+        {"3.4028235E38", 0x1.fffffe54daff837ep127_x, 0x7F7FFFFF},
+        {"3.4028236E38", 0x1.ffffff514a7bc3c2p127_x, 0x7F800000},
+        {"3.4E38", 3.4e38_x, 0x7F7FC99E},
+        {"3.5E38", 3.5e38_x, 0x7F800000},
+        {"1E39", 1e39_x, 0x7F800000},
+        {"1E4932", 0x1p127_x, 0x7F000000},
         {"2000", 2000, 0x44FA0000},
-        {"2000.00006", 2000.00006L, 0x44FA0000},
-        {"2000.00007", 2000.00007L, 0x44FA0001}, // 2000.0001220703125
-        {"3.0000001", 3.0000001L, 0x40400000},
-        {"3.0000002", 3.0000002L, 0x40400001}, // 3.0000002384185791015625
-        {"1E-40", 1e-40L, 0x000116C2},
-        {"1E-50", 0x1.dee7a4ad4b81eef8p-167L, 0x00000000},
-        {"-1E-50", -0x1.dee7a4ad4b81eef8p-167L, 0x80000000},
-        {"-", -0.0L, 0x80000000},
+        {"2000.00006", 2000.00006_x, 0x44FA0000},
+        {"2000.00007", 2000.00007_x, 0x44FA0001}, // 2000.0001220703125
+        {"3.0000001", 3.0000001_x, 0x40400000},
+        {"3.0000002", 3.0000002_x, 0x40400001}, // 3.0000002384185791015625
+        {"1E-40", 1e-40_x, 0x000116C2},
+        {"1E-50", 0x1.dee7a4ad4b81eef8p-167_x, 0x00000000},
+        {"-1E-50", -0x1.dee7a4ad4b81eef8p-167_x, 0x80000000},
+        {"-", -0.0_x, 0x80000000},
     };
     for (const StoredReading& reading : readings) {
         const ExtendedReal actual = parseNumber(reading.entry);
         EXPECT_EQ(actual, reading.value) << '"' << reading.entry << "\" read " << hex(actual)
                                          << ", expected " << hex(reading.value);
-        const std::uint32_t bits = singleBits(static_cast<SingleReal>(actual));
+        const std::uint32_t bits = singleBits(roundedToSingle(actual));
         EXPECT_EQ(bits, reading.storedBits) << '"' << reading.entry << "\" stored as 0x" << std::hex
                                             << bits << ", expected 0x" << reading.storedBits;
     }

@@ -24,7 +24,7 @@ struct Decimal {
 // glibc converts the exact binary value and rounds in the current mode, so
 // the conversion runs to nearest with every exception masked, whatever the
 // caller has set, and hands the caller's settings back afterwards.
-inline Decimal eighteenDigits(ExtendedReal magnitude) {
+inline Decimal eighteenDigits(long double magnitude) {
     std::fenv_t callers;
     std::feholdexcept(&callers);
     std::fesetround(FE_TONEAREST);
@@ -95,7 +95,7 @@ inline std::string exponentForm(const Decimal& number) {
     return text;
 }
 
-inline std::string formatNumber(ExtendedReal value) {
+inline std::string formatNumber(long double value) {
     if (value == 0)
         return " 0 ";
     Decimal number = eighteenDigits(std::fabs(value));

@@ -1,6 +1,7 @@
 #include "console/screen.h"
 #include "console/transcript_backend.h"
 
+#include "support/extended_values.h"
 #include "support/scripted_run.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST(ScreenSpans, EachItemIsToldOncePerRowItLandsIn) {
     Screen screen(80, shown);
     screen.printText(" f ");
     screen.nextZone();
-    screen.printNumber(-1.224181e-2L);
+    screen.printNumber(-1.224181e-2_x);
     screen.endLine();
     screen.putChars(std::string(78, 'a'));
     screen.putChars("bcdef");

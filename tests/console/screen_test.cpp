@@ -1,5 +1,6 @@
 #include "console/screen.h"
 
+#include "support/extended_values.h"
 #include "support/scripted_run.h"
 
 #include <gtest/gtest.h>
@@ -197,8 +198,8 @@ TEST_F(ScreenTest, AFourteenCharacterNumberPushesTheNextZonePastTheLine) {
 }
 
 TEST_F(ScreenTest, ValueWithoutAPrintedFormWritesNothing) {
-    EXPECT_FALSE(screen.printNumber(__builtin_infl()));
-    EXPECT_FALSE(screen.printNumber(__builtin_nanl("")));
+    EXPECT_FALSE(screen.printNumber(extendedInfinity));
+    EXPECT_FALSE(screen.printNumber(extendedNaN));
     expectCursor(1, 1);
 }
 

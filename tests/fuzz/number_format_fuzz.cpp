@@ -5,6 +5,7 @@
 #include "console/number_reader.h"
 #include "fuzz_check.h"
 #include "runtime/extended_real.h"
+#include "support/extended_values.h"
 
 #include <cmath>
 #include <cstddef>
@@ -20,15 +21,16 @@ namespace {
 // The integer bit follows from the exponent, so every pattern is a valid
 // normal, subnormal or zero; infinities and NaNs are left out.
 std::optional<ExtendedReal> valueFrom(const std::uint8_t* data, std::size_t size) {
-    unsigned char raw[sizeof(ExtendedReal)] = {};
+    unsigned char raw[10] = {};
     std::memcpy(raw, data, size < 10 ? size : 10);
     if ((raw[8] | (raw[9] & 0x7F) << 8) == 0x7FFF)
         return std::nullopt;
     const bool normal = raw[8] != 0 || (raw[9] & 0x7F) != 0;
     raw[7] = static_cast<unsigned char>(normal ? raw[7] | 0x80 : raw[7] & 0x7F);
-    ExtendedReal value;
-    std::memcpy(&value, raw, sizeof value);
-    return value;
+    ExtendedBits bits;
+    std::memcpy(&bits.significand, raw, sizeof bits.significand);
+    bits.signAndExponent = static_cast<std::uint16_t>(raw[8] | raw[9] << 8);
+    return ExtendedReal::fromBits(bits);
 }
 
 bool isDigit(char c) {
@@ -153,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Off the value by at most half a unit in the seventh digit, plus what
     // the eighteen digits rounded first (half a unit in the eighteenth) and
     // the ulps of reading back add.
-    const ExtendedReal unit = std::pow(10.0L, static_cast<ExtendedReal>(b.exponent - 6));
-    require(std::fabs(back - v) <= (0.5L + 1e-9L) * unit,
+    const long double unit = std::pow(10.0L, static_cast<long double>(b.exponent - 6));
+    require(std::fabs(hostLongDouble(back) - hostLongDouble(v)) <= (0.5L + 1e-9L) * unit,
             "the text is the value rounded to seven significant digits");
     return 0;
 }

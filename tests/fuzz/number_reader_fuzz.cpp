@@ -6,6 +6,7 @@
 #include "runtime/extended_real.h"
 #include "runtime/real_arithmetic.h"
 #include "runtime/run_error.h"
+#include "support/extended_values.h"
 #include "support/single_bits.h"
 
 #include <algorithm>
@@ -76,7 +77,8 @@ Scanned scan(std::string_view entry) {
     return s;
 }
 
-void checkReading(std::string_view entry, ExtendedReal value) {
+void checkReading(std::string_view entry, ExtendedReal read) {
+    const long double value = hostLongDouble(read);
     const Scanned s = scan(entry);
     if (s.based) {
         require(value == std::trunc(value) && value >= -32768 && value <= 32767,
@@ -85,7 +87,7 @@ void checkReading(std::string_view entry, ExtendedReal value) {
         return;
     }
     require(std::signbit(value) == s.negative, "the value has the sign of the entry");
-    const ExtendedReal magnitude = std::fabs(value);
+    const long double magnitude = std::fabs(value);
     if (!s.significant) {
         require(value == 0, "an entry without a significant digit reads as zero");
         return;
@@ -98,8 +100,8 @@ void checkReading(std::string_view entry, ExtendedReal value) {
     // Eighteen kept digits still divide by at most 10^4932 here, and powers
     // of ten built from rounded constants are off by far less than 1e-15.
     if (d >= -4914 && d <= 4932) {
-        const ExtendedReal lower = std::pow(10.0L, static_cast<ExtendedReal>(d - 1));
-        const ExtendedReal upper = std::pow(10.0L, static_cast<ExtendedReal>(d));
+        const long double lower = std::pow(10.0L, static_cast<long double>(d - 1));
+        const long double upper = std::pow(10.0L, static_cast<long double>(d));
         require(magnitude >= lower * (1 - 1e-15L) && magnitude <= upper * (1 + 1e-15L),
                 "the value lies between 10^(d-1) and 10^d");
     }
@@ -108,8 +110,8 @@ void checkReading(std::string_view entry, ExtendedReal value) {
 // The single nearest to the value, ties to even, subnormals kept, worked out
 // on the bits with integers alone; nothing where it rounds past the largest
 // single.
-std::optional<std::uint32_t> nearestSingleBits(ExtendedReal value) {
-    unsigned char raw[sizeof(ExtendedReal)] = {};
+std::optional<std::uint32_t> nearestSingleBits(long double value) {
+    unsigned char raw[sizeof(long double)] = {};
     std::memcpy(raw, &value, sizeof raw);
     std::uint64_t significand;
     std::memcpy(&significand, raw, sizeof significand);
@@ -150,8 +152,8 @@ std::optional<std::uint32_t> nearestSingleBits(ExtendedReal value) {
 }
 
 void checkStored(ExtendedReal value) {
-    const std::optional<std::uint32_t> expected = nearestSingleBits(value);
-    require(!expected == (std::fabs(value) >= 0x1p128L - 0x1p103L),
+    const std::optional<std::uint32_t> expected = nearestSingleBits(hostLongDouble(value));
+    require(!expected == (std::fabs(hostLongDouble(value)) >= 0x1p128L - 0x1p103L),
             "the overflow threshold is 2^128 - 2^103");
     // A NaN that no rounding can give, to see the field left alone.
     constexpr std::uint32_t untouched = 0x7FC5A5A5;
@@ -178,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view entry(copy.get(), size);
 
     const ExtendedReal value = parseNumber(entry);
-    require(std::isfinite(value), "an entry reads as a finite value");
+    require(isFinite(value), "an entry reads as a finite value");
     checkReading(entry, value);
     checkStored(value);
     return 0;

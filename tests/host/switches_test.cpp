@@ -1,5 +1,7 @@
 #include "host/switches.h"
 
+#include "runtime/extended_real.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -40,6 +42,20 @@ TEST(Switches, NamesAreExactAndUpperCase) {
     EXPECT_EQ(all.cgaSnowCheck, SwitchValue::Yes);
     EXPECT_EQ(all.hercules, SwitchValue::No);
     EXPECT_EQ(all.vga, SwitchValue::NotSet);
+}
+
+TEST(Switches, EightySevenNoChoosesTheSoftwareArithmetic) {
+    const bool before = real_arithmetic::software();
+    const char* no[] = {"87=N", nullptr};
+    applySwitches(readSwitches(no));
+    EXPECT_TRUE(real_arithmetic::software());
+    // Where there is a native arithmetic, "87=Y" and no "87" choose it.
+    for (const char* entry : {"87=Y", "VGA=N"}) {
+        const char* environment[] = {entry, nullptr};
+        applySwitches(readSwitches(environment));
+        EXPECT_EQ(real_arithmetic::software(), !real_arithmetic::nativeAvailable) << entry;
+    }
+    real_arithmetic::chooseSoftware(before);
 }
 
 } // namespace

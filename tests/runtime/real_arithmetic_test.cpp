@@ -1,5 +1,6 @@
 #include "runtime/real_arithmetic.h"
 #include "runtime/run_error.h"
+#include "support/extended_values.h"
 #include "support/single_bits.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +29,14 @@ TEST_F(RealArithmeticTest, ConstantsAreTheNearestSinglesWidenedExactly) {
         ExtendedReal exact;
     };
     const Case cases[] = {
-        {1.005f, 0x3F80A3D7, 1.00499999523162841796875L},
-        {0.1f, 0x3DCCCCCD, 0.100000001490116119384765625L},
-        {1.2f, 0x3F99999A, 1.2000000476837158203125L},
-        {0.43f, 0x3EDC28F6, 0.430000007152557373046875L},
-        {0.06f, 0x3D75C28F, 0.0599999986588954925537109375L},
-        {0.25f, 0x3E800000, 0.25L},
-        {0.21f, 0x3E570A3D, 0.20999999344348907470703125L},
-        {1.9f, 0x3FF33333, 1.89999997615814208984375L},
+        {1.005f, 0x3F80A3D7, 1.00499999523162841796875_x},
+        {0.1f, 0x3DCCCCCD, 0.100000001490116119384765625_x},
+        {1.2f, 0x3F99999A, 1.2000000476837158203125_x},
+        {0.43f, 0x3EDC28F6, 0.430000007152557373046875_x},
+        {0.06f, 0x3D75C28F, 0.0599999986588954925537109375_x},
+        {0.25f, 0x3E800000, 0.25_x},
+        {0.21f, 0x3E570A3D, 0.20999999344348907470703125_x},
+        {1.9f, 0x3FF33333, 1.89999997615814208984375_x},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(singleBits(c.constant), c.bits) << hex(c.constant);
@@ -45,7 +46,7 @@ TEST_F(RealArithmeticTest, ConstantsAreTheNearestSinglesWidenedExactly) {
 
 TEST_F(RealArithmeticTest, ProductIsRoundedToExtendedThenToSingleOnStore) {
     const ExtendedReal product = multiply(1.005f, 6);
-    EXPECT_EQ(product, 6.0299999713897705078125L);
+    EXPECT_EQ(product, 6.0299999713897705078125_x);
     SingleReal field = 0;
     storeSingle(field, product);
     EXPECT_EQ(singleBits(field), 0x40C0F5C2u) << hex(field);
@@ -59,38 +60,39 @@ TEST_F(RealArithmeticTest, StoreRoundsOnceAtTheEdgesOfTheSingleRange) {
         std::uint32_t bits;
     };
     const Case cases[] = {
-        {3.4028235e38L, 0x7F7FFFFF},
-        {0x1.fffffefffffffffep+127L, 0x7F7FFFFF}, // just under the overflow threshold
-        {-0x1.fffffefffffffffep+127L, 0xFF7FFFFF},
-        {0x1p-149L, 0x00000001},
-        {0x1.8p-149L, 0x00000002}, // a tie between 1 and 2 units goes to even
-        {0x1p-150L, 0x00000000},   // half the least subnormal: a zero
-        {-0x1p-150L, 0x80000000},  // of the same sign
-        {0x1.000002p-150L, 0x00000001},
-        {-0.0L, 0x80000000},
-        {1e-40L, 0x000116C2},
+        {3.4028235e38_x, 0x7F7FFFFF},
+        {0x1.fffffefffffffffep+127_x, 0x7F7FFFFF}, // just under the overflow threshold
+        {-0x1.fffffefffffffffep+127_x, 0xFF7FFFFF},
+        {0x1p-149_x, 0x00000001},
+        {0x1.8p-149_x, 0x00000002}, // a tie between 1 and 2 units goes to even
+        {0x1p-150_x, 0x00000000},   // half the least subnormal: a zero
+        {-0x1p-150_x, 0x80000000},  // of the same sign
+        {0x1.000002p-150_x, 0x00000001},
+        {-0.0_x, 0x80000000},
+        {1e-40_x, 0x000116C2},
     };
     for (const Case& c : cases) {
         SingleReal field = 7;
         storeSingle(field, c.value);
-        EXPECT_EQ(singleBits(field), c.bits) << static_cast<double>(c.value);
+        EXPECT_EQ(singleBits(field), c.bits) << c.value;
         EXPECT_EQ(pendingFault(), RunError::None);
     }
 }
 
 TEST_F(RealArithmeticTest, StoreBeyondTheSingleRangeIsAnOverflowAndLeavesTheField) {
-    for (const ExtendedReal value : {0x1.ffffffp+127L, -0x1.ffffffp+127L, 3.4028236e38L, 1e39L}) {
+    for (const ExtendedReal value :
+         {0x1.ffffffp+127_x, -0x1.ffffffp+127_x, 3.4028236e38_x, 1e39_x}) {
         clearPendingFault();
         SingleReal field = 5;
         storeSingle(field, value);
         EXPECT_EQ(field, 5);
-        EXPECT_EQ(pendingFault(), RunError::Overflow) << static_cast<double>(value);
+        EXPECT_EQ(pendingFault(), RunError::Overflow) << value;
     }
 }
 
 TEST_F(RealArithmeticTest, FaultsAreRecordedAtTheOperation) {
-    const ExtendedReal huge = std::numeric_limits<ExtendedReal>::max();
-    const ExtendedReal infinity = std::numeric_limits<ExtendedReal>::infinity();
+    const ExtendedReal huge = extendedMax;
+    const ExtendedReal infinity = extendedInfinity;
     struct Case {
         const char* name;
         ExtendedReal (*operation)(ExtendedReal, ExtendedReal);
@@ -100,16 +102,16 @@ TEST_F(RealArithmeticTest, FaultsAreRecordedAtTheOperation) {
     const Case cases[] = {
         {"0 / 0", divide, 0, 0, RunError::DivisionByZero},
         {"1 / 0", divide, 1, 0, RunError::DivisionByZero},
-        {"-1 / -0", divide, -1, -0.0L, RunError::DivisionByZero},
+        {"-1 / -0", divide, -1, -0.0_x, RunError::DivisionByZero},
         {"inf / inf", divide, infinity, infinity, RunError::DivisionByZero},
         {"max * 2", multiply, huge, 2, RunError::Overflow},
         {"max + max", add, huge, huge, RunError::Overflow},
         {"-max - max", subtract, -huge, huge, RunError::Overflow},
-        {"max / tiny", divide, huge, 0x1p-16000L, RunError::Overflow},
+        {"max / tiny", divide, huge, 0x1p-16000_x, RunError::Overflow},
         {"inf - inf", subtract, infinity, infinity, RunError::InvalidOperation},
         {"0 * inf", multiply, 0, infinity, RunError::InvalidOperation},
         {"1 / 3", divide, 1, 3, RunError::None},
-        {"tiny * tiny underflows quietly", multiply, 0x1p-16000L, 0x1p-16000L, RunError::None},
+        {"tiny * tiny underflows quietly", multiply, 0x1p-16000_x, 0x1p-16000_x, RunError::None},
     };
     for (const Case& c : cases) {
         clearPendingFault();
@@ -120,9 +122,9 @@ TEST_F(RealArithmeticTest, FaultsAreRecordedAtTheOperation) {
 
 TEST_F(RealArithmeticTest, OnlyTheFirstFaultBeforeACheckCounts) {
     divide(1, 0);
-    multiply(std::numeric_limits<ExtendedReal>::max(), 4);
+    multiply(extendedMax, 4);
     SingleReal field = 1;
-    storeSingle(field, 1e39L);
+    storeSingle(field, 1e39_x);
     EXPECT_EQ(pendingFault(), RunError::DivisionByZero);
     EXPECT_EQ(field, 1);
 }
