@@ -119,32 +119,41 @@ private:
 #endif
 };
 
+// The software path of each rounding operation, out of line: a call from
+// the native path's cold branch, so that the native one keeps its operands
+// in the unit's registers.
+namespace software_path {
+ExtendedReal add(ExtendedReal left, ExtendedReal right);
+ExtendedReal subtract(ExtendedReal left, ExtendedReal right);
+ExtendedReal multiply(ExtendedReal left, ExtendedReal right);
+ExtendedReal divide(ExtendedReal dividend, ExtendedReal divisor);
+SingleReal roundedToSingle(ExtendedReal value);
+ExtendedReal floor(ExtendedReal value);
+ExtendedReal ceil(ExtendedReal value);
+} // namespace software_path
+
 // The four operations, each rounded once to the 80-bit format. They record
 // no fault; real_arithmetic.h adds that.
 #if KMITOCET_NATIVE_EXTENDED
 #define KMITOCET_ROUNDED(nativeExpression, softwareCall)                                           \
     if (__builtin_expect(!real_arithmetic::software(), 1))                                         \
         return ExtendedReal::fromNative(nativeExpression);                                         \
-    return ExtendedReal::fromBits(softwareCall)
+    return software_path::softwareCall
 #else
-#define KMITOCET_ROUNDED(nativeExpression, softwareCall) return ExtendedReal::fromBits(softwareCall)
+#define KMITOCET_ROUNDED(nativeExpression, softwareCall) return software_path::softwareCall
 #endif
 
 inline ExtendedReal operator+(ExtendedReal left, ExtendedReal right) {
-    KMITOCET_ROUNDED(left.native() + right.native(),
-                     software_extended::add(left.bits(), right.bits()));
+    KMITOCET_ROUNDED(left.native() + right.native(), add(left, right));
 }
 inline ExtendedReal operator-(ExtendedReal left, ExtendedReal right) {
-    KMITOCET_ROUNDED(left.native() - right.native(),
-                     software_extended::subtract(left.bits(), right.bits()));
+    KMITOCET_ROUNDED(left.native() - right.native(), subtract(left, right));
 }
 inline ExtendedReal operator*(ExtendedReal left, ExtendedReal right) {
-    KMITOCET_ROUNDED(left.native() * right.native(),
-                     software_extended::multiply(left.bits(), right.bits()));
+    KMITOCET_ROUNDED(left.native() * right.native(), multiply(left, right));
 }
 inline ExtendedReal operator/(ExtendedReal dividend, ExtendedReal divisor) {
-    KMITOCET_ROUNDED(dividend.native() / divisor.native(),
-                     software_extended::divide(dividend.bits(), divisor.bits()));
+    KMITOCET_ROUNDED(dividend.native() / divisor.native(), divide(dividend, divisor));
 }
 
 // The nearest single, ties to even; an infinity beyond the largest.
@@ -153,14 +162,14 @@ inline SingleReal roundedToSingle(ExtendedReal value) {
     if (__builtin_expect(!real_arithmetic::software(), 1))
         return static_cast<SingleReal>(value.native());
 #endif
-    return __builtin_bit_cast(SingleReal, software_extended::roundToSingle(value.bits()));
+    return software_path::roundedToSingle(value);
 }
 
 inline ExtendedReal floorOf(ExtendedReal value) {
-    KMITOCET_ROUNDED(std::floor(value.native()), software_extended::floor(value.bits()));
+    KMITOCET_ROUNDED(std::floor(value.native()), floor(value));
 }
 inline ExtendedReal ceilOf(ExtendedReal value) {
-    KMITOCET_ROUNDED(std::ceil(value.native()), software_extended::ceil(value.bits()));
+    KMITOCET_ROUNDED(std::ceil(value.native()), ceil(value));
 }
 #undef KMITOCET_ROUNDED
 
@@ -193,6 +202,18 @@ inline ExtendedReal absolute(ExtendedReal value) {
     return value.bits().negative() ? -value : value;
 }
 
+// Exact too; the unit answers them without the value leaving its register.
+#if KMITOCET_NATIVE_EXTENDED
+inline bool isFinite(ExtendedReal value) {
+    return __builtin_isfinite(value.native());
+}
+inline bool isNotANumber(ExtendedReal value) {
+    return __builtin_isnan(value.native());
+}
+inline bool isInfinite(ExtendedReal value) {
+    return __builtin_isinf(value.native());
+}
+#else
 inline bool isFinite(ExtendedReal value) {
     return value.bits().finite();
 }
@@ -202,6 +223,7 @@ inline bool isNotANumber(ExtendedReal value) {
 inline bool isInfinite(ExtendedReal value) {
     return value.bits().infinite();
 }
+#endif
 
 #if KMITOCET_NATIVE_EXTENDED
 inline bool operator<(ExtendedReal l, ExtendedReal r) {

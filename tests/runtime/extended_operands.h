@@ -63,11 +63,11 @@ public:
     int exponent() {
         const int spread = static_cast<int>(below(80));
         switch (below(5)) {
-        case 0: return 16383 - spread;  // the top of the range
-        case 1: return -16382 + spread; // the smallest normals
-        case 2: return -16382 - spread; // the subnormals
-        case 3: return spread - 40;     // around one
-        default: return static_cast<int>(below(32767)) - 16382 - 64;
+        case 0: return 16383 - spread;                               // the top of the range
+        case 1: return -16382 + spread;                              // the smallest normals
+        case 2: return -16382 - spread;                              // the subnormals
+        case 3: return spread - 40;                                  // around one
+        default: return static_cast<int>(below(32767)) - 16382 - 64; // anywhere
         }
     }
 
