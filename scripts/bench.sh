@@ -12,6 +12,8 @@
 #   pty          the run on a pseudo-terminal of 80x25 drained as fast as a
 #                reader can, against cat of the same terminal bytes into the
 #                same kind of pseudo-terminal, drained the same way
+#   87=N         the transcript-mode run under the software arithmetic,
+#                against the same run under the native one
 #   bytes        bytes sent to the terminal against the transcript's bytes
 #   start-up     to the first prompt (input at its end there), and peak
 #                RSS (with GNU time, when installed), against /bin/true
@@ -63,12 +65,12 @@ with open(keys_file, "wb") as f:
     f.write(keys)
 
 
-def timed(argv, stdin_path=os.devnull):
+def timed(argv, stdin_path=os.devnull, environment=env):
     """Seconds from start to exit of one run, its input from a file and its
     output to /dev/null."""
     with open(stdin_path, "rb") as stdin, open(os.devnull, "wb") as null:
         start = time.perf_counter()
-        subprocess.run(argv, stdin=stdin, stdout=null, stderr=null, env=env)
+        subprocess.run(argv, stdin=stdin, stdout=null, stderr=null, env=environment)
         return time.perf_counter() - start
 
 
@@ -146,6 +148,11 @@ rows = []
 ratio, mine, theirs = paired(lambda: timed([binary], keys_file),
                              lambda: timed(["cat", transcript_file]))
 rows.append(("transcript mode vs cat of the transcript", ratio,
+             f"{mine * 1e3:.2f} ms vs {theirs * 1e3:.2f} ms"))
+software = dict(env, **{"87": "N"})
+ratio, mine, theirs = paired(lambda: timed([binary], keys_file, software),
+                             lambda: timed([binary], keys_file))
+rows.append(("transcript mode, 87=N vs the native arithmetic", ratio,
              f"{mine * 1e3:.2f} ms vs {theirs * 1e3:.2f} ms"))
 ratio, mine, theirs = paired(lambda: in_pty([binary], answers)[0],
                              lambda: in_pty(["cat", terminal_file])[0])
