@@ -47,3 +47,7 @@ cmake --build build/sanitize --parallel "$jobs" >/dev/null
 ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
 
 scripts/fuzz.sh 30
+
+# The same tests of a build for 64-bit ARM, which has only the software
+# extended arithmetic, under qemu-user.
+scripts/aarch64.sh

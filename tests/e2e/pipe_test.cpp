@@ -425,7 +425,11 @@ TEST(PipeInput, MegabyteLineIsCutToTheEntryLimitQuicklyAndInLittleMemory) {
     EXPECT_EQ(countOf(run.out, 'x'), 254);
     EXPECT_NE(run.out.find(std::string(speedPrompt) + "5" + std::string(18, 'x') + "\n"),
               std::string::npos);
-    EXPECT_LT(run.peakKb, 16 * 1024);
+    // Under the emulator ru_maxrss is the emulator's, which alone is more;
+    // the comparison with the typical run below still holds there.
+    if (!KMITOCET_UNDER_EMULATOR) {
+        EXPECT_LT(run.peakKb, 16 * 1024);
+    }
     // Not even the line once over.
     EXPECT_LT(run.peakKb, typical.peakKb + static_cast<long>(lineLength / 2 / 1024))
         << "typical run: " << typical.peakKb << " kB";
@@ -583,6 +587,9 @@ TEST(PipeOutput, NonBlockingDescriptorsAreWaitedOnNotSpunOn) {
 TEST(PipeRun, TooLittleMemoryIsProgramTooBigWithStatusOne) {
 #if KMITOCET_SANITIZED
     GTEST_SKIP() << "the sanitizers reserve far more address space than any limit tried here";
+#elif KMITOCET_UNDER_EMULATOR
+    GTEST_SKIP() << "the limit falls on the emulator, whose buffer for translated code alone "
+                    "is far more than any limit tried here";
 #else
     const std::string_view bytes = "500\n5\n12\n1\n";
     const std::string whole = runTranscript(bytes).text;
@@ -636,6 +643,13 @@ TEST(PipeRun, SignalsIgnoredAtStartStayIgnored) {
 TEST(PipeRun, EveryEndingSignalEndsTheRunAsItself) {
     for (const int signal : {SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
                              SIGXFSZ, SIGPWR, SIGRTMIN, SIGRTMAX}) {
+        // This test itself then runs under the emulator, which moves each
+        // real-time signal it sends onto a higher one of the host, keeping
+        // the lowest for its own use: the last has none to go to.
+        if (KMITOCET_UNDER_EMULATOR && signal == SIGRTMAX) {
+            std::cout << "not sent under the emulator: " << strsignal(signal) << "\n";
+            continue;
+        }
         SCOPED_TRACE(strsignal(signal));
         Options options;
         options.bytes = "500\n";

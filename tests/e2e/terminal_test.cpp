@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <iterator>
@@ -296,6 +297,9 @@ class TerminalExit : public TerminalTest,
 
 TEST_P(TerminalExit, GivesTheTerminalBack) {
     const auto& [way, hideCursor] = GetParam();
+    if (KMITOCET_UNDER_EMULATOR && way.signal == SIGRTMIN)
+        GTEST_SKIP() << "this test then runs under the emulator too, which sends SIGRTMIN as "
+                        "another of the host's real-time signals, keeping the lowest for itself";
     ProgramInPane::Options options;
     options.hideCursor = hideCursor;
     options.input = way.input;
@@ -328,6 +332,10 @@ TEST_P(TerminalExit, GivesTheTerminalBack) {
     EXPECT_EQ(after.cursorVisible, !hideCursor) << after.describe();
 
     // The last screen stays as the model left it.
+    if (KMITOCET_UNDER_EMULATOR &&
+        (way.signal == SIGQUIT || way.signal == SIGSEGV || way.signal == SIGTRAP))
+        GTEST_SKIP() << "for a signal that dumps core the emulator writes a line of its own to "
+                        "the terminal after the program has ended";
     const ScreenRun model = way.input    ? runOnScreen(*way.input)
                             : way.signal ? modelWaiting(way.keys)
                                          : modelEnded(way.keys);
@@ -733,12 +741,26 @@ TEST_P(SmallTerminal, ShowsTheEntryAsTypedAndEndsHoldingTheTranscript) {
     pane.press("BSpace");
     EXPECT_TRUE(showing("500")) << "the erased key is still shown\n" << last.describe();
 
+    // Each entry once its prompt shows, as one types who reads the screen:
+    // keys typed ahead of a prompt are echoed where the output then stands.
+    const auto prompted = [&](std::string_view text) {
+        return pane.waitFor(
+            [&](const PaneState& s) {
+                return std::any_of(s.rows.begin(), s.rows.end(), [&](const std::string& row) {
+                    return row.find(text) != std::string::npos;
+                });
+            },
+            last);
+    };
     const std::string_view keys = "500\n5\n12\n1\n";
     pane.press("Enter");
+    ASSERT_TRUE(prompted("5V)")) << last.describe();
     pane.type("5");
     pane.press("Enter");
+    ASSERT_TRUE(prompted("zadej zvoleny")) << last.describe();
     pane.type("12");
     pane.press("Enter");
+    ASSERT_TRUE(prompted("0 = opakuj")) << last.describe();
     pane.type("1");
     pane.press("Enter");
     ASSERT_TRUE(run.waitForEnd()) << pane.state().describe();
