@@ -161,6 +161,24 @@ TEST(ParseNumber, BuildsPowersOfTenFromRoundedConstantsLowestBitFirst) {
     });
 }
 
+// Each constant the powers are built from, read alone, is the nearest
+// extended value of its power of ten.
+TEST(ParseNumber, StartsFromTheNearestValuesOfItsPowersOfTen) {
+    expectReads({
+        {"1E7", 1e7_x},
+        {"1E8", 1e8_x},
+        {"1E16", 1e16_x},
+        {"1E32", 1e32_x},
+        {"1E64", 1e64_x},
+        {"1E128", 1e128_x},
+        {"1E256", 1e256_x},
+        {"1E512", 1e512_x},
+        {"1E1024", 1e1024_x},
+        {"1E2048", 1e2048_x},
+        {"1E4096", 1e4096_x},
+    });
+}
+
 TEST(ParseNumber, ClampsTheDecimalExponentAtTheExtendedRange) {
     expectReads({
         // The largest power still computed, however the exponent is split.
