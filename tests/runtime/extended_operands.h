@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/extended_bits.h"
+#include "support/extended_values.h"
 
 #include <cfloat>
 #include <cstdint>
@@ -153,25 +154,15 @@ private:
 
 // Where long double is the x87 80-bit format, its bits, to compare with the
 // unit's own operations.
-#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
-#define KMITOCET_NATIVE_EXTENDED 1
+#if KMITOCET_HOST_HAS_80_BIT
 namespace extended_operands {
 
 inline long double native(ExtendedBits bits) {
-    long double value = 0;
-    std::memcpy(&value, &bits.significand, sizeof bits.significand);
-    std::memcpy(reinterpret_cast<unsigned char*>(&value) + sizeof bits.significand,
-                &bits.signAndExponent, sizeof bits.signAndExponent);
-    return value;
+    return hostLongDouble(bits);
 }
 
 inline ExtendedBits bitsOf(long double value) {
-    ExtendedBits bits;
-    std::memcpy(&bits.significand, &value, sizeof bits.significand);
-    std::memcpy(&bits.signAndExponent,
-                reinterpret_cast<const unsigned char*>(&value) + sizeof bits.significand,
-                sizeof bits.signAndExponent);
-    return bits;
+    return hostBits(value);
 }
 
 inline std::uint32_t bitsOf(float value) {
@@ -195,6 +186,4 @@ inline ExtendedBits nativeResult(Operation operation, ExtendedBits leftBits,
 }
 
 } // namespace extended_operands
-#else
-#define KMITOCET_NATIVE_EXTENDED 0
 #endif

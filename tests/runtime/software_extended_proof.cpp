@@ -20,7 +20,7 @@
 #include <cstring>
 #include <vector>
 
-#if !KMITOCET_NATIVE_EXTENDED
+#if !KMITOCET_HOST_HAS_80_BIT
 int main() {
     std::fprintf(stderr, "long double is not the x87 80-bit format here: nothing to compare\n");
     return 2;

@@ -80,7 +80,7 @@ void checkTable(const ArithmeticCase* begin, const ArithmeticCase* end) {
             EXPECT_EQ(text(apply(c->operation, c->right, c->left)), text(c->expected))
                 << where << " (operands swapped)";
         }
-#if KMITOCET_NATIVE_EXTENDED
+#if KMITOCET_HOST_HAS_80_BIT
         EXPECT_EQ(text(extended_operands::nativeResult(c->operation, c->left, c->right)),
                   text(c->expected))
             << where << " (the unit)";
@@ -437,7 +437,7 @@ TEST(SoftwareExtendedSingle, RoundsAsTheConversionOfTheUnit) {
     for (const Case& c : cases) {
         EXPECT_EQ(software_extended::roundToSingle(c.value), c.expected)
             << c.what << ": " << text(c.value);
-#if KMITOCET_NATIVE_EXTENDED
+#if KMITOCET_HOST_HAS_80_BIT
         volatile long double native = extended_operands::native(c.value);
         EXPECT_EQ(extended_operands::bitsOf(static_cast<float>(native)), c.expected)
             << c.what << ": " << text(c.value) << " (the unit)";
@@ -490,7 +490,7 @@ TEST(SoftwareExtendedIntegral, FloorAndCeilAreExact) {
     for (const Case& c : cases) {
         EXPECT_EQ(text(software_extended::floor(c.value)), text(c.floor)) << c.what;
         EXPECT_EQ(text(software_extended::ceil(c.value)), text(c.ceil)) << c.what;
-#if KMITOCET_NATIVE_EXTENDED
+#if KMITOCET_HOST_HAS_80_BIT
         volatile long double native = extended_operands::native(c.value);
         EXPECT_EQ(text(extended_operands::bitsOf(std::floor(native))), text(c.floor))
             << c.what << " (the unit)";
@@ -535,7 +535,7 @@ TEST(SoftwareExtendedIntegral, TruncatedAndRoundedHalfAwayFromZero) {
     for (const Case& c : cases) {
         EXPECT_EQ(software_extended::truncated(c.value), c.truncated) << c.what;
         EXPECT_EQ(software_extended::roundedHalfAway(c.value), c.rounded) << c.what;
-#if KMITOCET_NATIVE_EXTENDED
+#if KMITOCET_HOST_HAS_80_BIT
         volatile long double native = extended_operands::native(c.value);
         EXPECT_EQ(static_cast<long long>(native), c.truncated) << c.what << " (the unit)";
         EXPECT_EQ(std::llround(native), c.rounded) << c.what << " (the unit)";
@@ -543,7 +543,7 @@ TEST(SoftwareExtendedIntegral, TruncatedAndRoundedHalfAwayFromZero) {
     }
 }
 
-#if KMITOCET_NATIVE_EXTENDED
+#if KMITOCET_HOST_HAS_80_BIT
 
 // Random operands drawn where the rounding is hard, each result against the
 // unit's.

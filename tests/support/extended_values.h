@@ -33,21 +33,26 @@ std::ostream& operator<<(std::ostream& out, ExtendedReal value);
 // (in the software-only build too).
 #if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
 #define KMITOCET_HOST_HAS_80_BIT 1
-inline long double hostLongDouble(ExtendedReal value) {
-    const ExtendedBits bits = value.bits();
+inline long double hostLongDouble(ExtendedBits bits) {
     long double result = 0;
     std::memcpy(&result, &bits.significand, sizeof bits.significand);
     std::memcpy(reinterpret_cast<unsigned char*>(&result) + sizeof bits.significand,
                 &bits.signAndExponent, sizeof bits.signAndExponent);
     return result;
 }
-inline ExtendedReal fromHostLongDouble(long double value) {
+inline ExtendedBits hostBits(long double value) {
     ExtendedBits bits;
     std::memcpy(&bits.significand, &value, sizeof bits.significand);
     std::memcpy(&bits.signAndExponent,
                 reinterpret_cast<const unsigned char*>(&value) + sizeof bits.significand,
                 sizeof bits.signAndExponent);
-    return ExtendedReal::fromBits(bits);
+    return bits;
+}
+inline long double hostLongDouble(ExtendedReal value) {
+    return hostLongDouble(value.bits());
+}
+inline ExtendedReal fromHostLongDouble(long double value) {
+    return ExtendedReal::fromBits(hostBits(value));
 }
 #else
 #define KMITOCET_HOST_HAS_80_BIT 0
