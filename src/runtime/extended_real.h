@@ -43,29 +43,21 @@ void chooseSoftware(bool chosen);
 } // namespace real_arithmetic
 
 class ExtendedReal {
+#if KMITOCET_NATIVE_EXTENDED
+    using Storage = long double;
+#else
+    using Storage = ExtendedBits;
+#endif
+
 public:
     constexpr ExtendedReal() : ExtendedReal(0) {}
-    // Integers and singles widen exactly, on every host.
+    // Integers and singles widen exactly, on every host, so implicitly.
     template <typename Integer, std::enable_if_t<std::is_integral_v<Integer>, int> = 0>
-    constexpr ExtendedReal(Integer value) // NOLINT: widening is exact, so implicit
-#if KMITOCET_NATIVE_EXTENDED
-        : value_(static_cast<long double>(value)) {
-        static_assert(sizeof(Integer) <= 8);
-    }
-#else
-        : bits_(widened(value)) {
-    }
-#endif
-    constexpr ExtendedReal(float value) // NOLINT: exact, so implicit
-#if KMITOCET_NATIVE_EXTENDED
-        : value_(value){}
-#else
-        : bits_(extended_bits::fromSingleBits(__builtin_bit_cast(std::uint32_t, value))) {
-    }
-#endif
-          // A double or long double constant would be another number than the
-          // single the formulas use; constants are float literals.
-          ExtendedReal(double) = delete;
+    constexpr ExtendedReal(Integer value) : value_(widened(value)) {}
+    constexpr ExtendedReal(float value) : value_(widened(value)) {}
+    // A double or long double constant would be another number than the
+    // single the formulas use; constants are float literals.
+    ExtendedReal(double) = delete;
     ExtendedReal(long double) = delete;
 
     static ExtendedReal fromBits(ExtendedBits bits) {
@@ -75,7 +67,7 @@ public:
         std::memcpy(reinterpret_cast<unsigned char*>(&value.value_) + sizeof bits.significand,
                     &bits.signAndExponent, sizeof bits.signAndExponent);
 #else
-        value.bits_ = bits;
+        value.value_ = bits;
 #endif
         return value;
     }
@@ -88,7 +80,7 @@ public:
                     sizeof bits.signAndExponent);
         return bits;
 #else
-        return bits_;
+        return value_;
 #endif
     }
 
@@ -104,19 +96,26 @@ public:
 #endif
 
 private:
-    template <typename Integer> static constexpr ExtendedBits widened(Integer value) {
-        static_assert(sizeof(Integer) <= 8);
+    template <typename Integer> static constexpr Storage widened(Integer value) {
+        static_assert(sizeof(Integer) <= 8, "wider integers would not widen exactly");
+#if KMITOCET_NATIVE_EXTENDED
+        return static_cast<long double>(value);
+#else
         if constexpr (std::is_signed_v<Integer>)
             return extended_bits::fromInteger(value);
         else
             return extended_bits::fromMagnitude(false, value);
+#endif
+    }
+    static constexpr Storage widened(float value) {
+#if KMITOCET_NATIVE_EXTENDED
+        return value;
+#else
+        return extended_bits::fromSingleBits(__builtin_bit_cast(std::uint32_t, value));
+#endif
     }
 
-#if KMITOCET_NATIVE_EXTENDED
-    long double value_;
-#else
-    ExtendedBits bits_;
-#endif
+    Storage value_;
 };
 
 // The software path of each rounding operation, out of line: a call from
