@@ -1,9 +1,6 @@
 // The frequency search as the dialogue runs it: its trace lines, its faults
 // reported by the frame, and what the dialogue makes of each outcome.
 #include "console/output_sink.h"
-#include "console/screen.h"
-#include "console/transcript_backend.h"
-#include "dialogue/run_program.h"
 #include "runtime/run_end.h"
 #include "support/scripted_run.h"
 
@@ -30,11 +27,8 @@ struct BoundedSink : OutputSink {
 
 TranscriptRun boundedTranscript(std::string_view input) {
     BoundedSink sink;
-    TranscriptBackend backend(sink);
-    Screen screen(80, backend);
-    ScriptedKeyboard keyboard(input);
     TranscriptRun run;
-    run.outcome = runProgram(screen, keyboard);
+    run.outcome = runTranscriptInto(sink, input);
     run.text = sink.text;
     return run;
 }

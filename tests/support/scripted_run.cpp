@@ -21,13 +21,17 @@ Key ScriptedKeyboard::nextKey() {
     return keys_[next_++];
 }
 
-TranscriptRun runTranscript(std::string_view input) {
-    StringSink sink;
+Outcome runTranscriptInto(OutputSink& sink, std::string_view input) {
     TranscriptBackend backend(sink);
     Screen screen(80, backend);
     ScriptedKeyboard keyboard(input);
+    return runProgram(screen, keyboard);
+}
+
+TranscriptRun runTranscript(std::string_view input) {
+    StringSink sink;
     TranscriptRun run;
-    run.outcome = runProgram(screen, keyboard);
+    run.outcome = runTranscriptInto(sink, input);
     run.text = sink.text;
     return run;
 }

@@ -42,6 +42,8 @@ struct TranscriptRun {
 
 // The whole program on a transcript, fed `input` as through a pipe.
 TranscriptRun runTranscript(std::string_view input);
+// The same into a sink of the test's own.
+Outcome runTranscriptInto(OutputSink& sink, std::string_view input);
 
 struct ScreenRun {
     Outcome outcome;
