@@ -16,20 +16,8 @@ start=$SECONDS
 # The arm64 libraries come from the same archive as the host's, once dpkg
 # takes that architecture; `file` shows what the build made.
 packages=(cmake make file tmux g++-aarch64-linux-gnu qemu-user libgtest-dev:arm64 libmpfr-dev:arm64)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ]; then
-    dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-  else
-    echo "missing: ${missing[*]} (as root: dpkg --add-architecture arm64, then apt-get install them)" >&2
-    exit 1
-  fi
-fi
+. scripts/packages.sh
+ensure_packages "${packages[@]}"
 
 jobs=$(nproc)
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \

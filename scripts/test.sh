@@ -13,19 +13,8 @@ packages=(cmake g++ make libgtest-dev libmpfr-dev tmux clang-format clang libcla
 # The install tests: groff renders the manual page, dpkg-dev's
 # dpkg-shlibdeps gives the package its Depends.
 packages+=(groff-base dpkg-dev)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-  else
-    echo "missing: ${missing[*]} (install them with apt-get as root)" >&2
-    exit 1
-  fi
-fi
+. scripts/packages.sh
+ensure_packages "${packages[@]}"
 
 jobs=$(nproc)
 # From the folders rather than from git, so that a copy without .git (a

@@ -1,0 +1,26 @@
+# shellcheck shell=bash
+# Sourced by the scripts that need Debian packages. ensure_packages installs
+# those of its arguments that are missing, with apt-get when run as root, and
+# otherwise names them and fails. A package named for another architecture
+# (libmpfr-dev:arm64) has dpkg take that architecture first.
+ensure_packages() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" != 0 ]; then
+    echo "missing: ${missing[*]} (install them with apt-get as root)" >&2
+    return 1
+  fi
+  for package in "${missing[@]}"; do
+    case $package in
+      *:*)
+        dpkg --print-foreign-architectures | grep -qx "${package#*:}" ||
+          dpkg --add-architecture "${package#*:}"
+        ;;
+    esac
+  done
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
