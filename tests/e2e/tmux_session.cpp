@@ -147,9 +147,11 @@ waitpid($child, 0);
 my $status = $?;
 POSIX::tcsetpgrp($fd, POSIX::getpgrp());
 my $signal = $status & 127;
-open($out, '>', 'outcome') or die "launch: outcome: $!\n";
+# Renamed into place whole, as the pid is: the tests poll for the file.
+open($out, '>', 'outcome.new') or die "launch: outcome: $!\n";
 print $out ($signal ? "signal $signal" : "exit " . ($status >> 8)), "\n";
 close($out);
+rename('outcome.new', 'outcome');
 exit($signal ? 128 + $signal : $status >> 8);
 )";
 
