@@ -70,14 +70,6 @@ void ExactInteger::shiftLeft(int bits) {
     size_ += limbShift;
 }
 
-int ExactInteger::bitLength() const {
-    const std::uint32_t top = limbs_[static_cast<std::size_t>(size_ - 1)];
-    int bits = 32 * (size_ - 1);
-    for (std::uint32_t t = top; t != 0; t >>= 1)
-        ++bits;
-    return bits;
-}
-
 int compare(const ExactInteger& left, const ExactInteger& right) {
     if (left.size_ != right.size_)
         return left.size_ < right.size_ ? -1 : 1;

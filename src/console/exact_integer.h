@@ -23,8 +23,6 @@ public:
     // than right.
     friend int compare(const ExactInteger& left, const ExactInteger& right);
 
-    int bitLength() const;
-
 private:
     static constexpr int capacityLimbs = capacityBits / 32;
     // Growing past the capacity is a fault in the caller's bound, not a
