@@ -19,7 +19,7 @@ public:
     // The cells are held in place, so a screen never allocates.
     static constexpr int maxLineWidth = 80;
 
-    // `lineWidth` is 40 to maxLineWidth.
+    // A `lineWidth` outside 1 to maxLineWidth is taken as the nearer end.
     Screen(int lineWidth, ScreenBackend& backend);
 
     void clearScreen();
