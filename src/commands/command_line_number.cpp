@@ -7,56 +7,11 @@
 
 #include <string>
 
-namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-void skipSign(std::string_view& text) {
-    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
-        text.remove_prefix(1);
-}
-
-// True when at least one digit was skipped.
-bool skipDigits(std::string_view& text) {
-    const std::size_t before = text.size();
-    while (!text.empty() && isDigit(text.front()))
-        text.remove_prefix(1);
-    return text.size() != before;
-}
-
-bool isExponentLetter(char c) {
-    return c == 'E' || c == 'e' || c == 'D' || c == 'd';
-}
-
-bool isWholeDecimal(std::string_view text) {
-    skipSign(text);
-    const bool wholeDigits = skipDigits(text);
-    bool fractionDigits = false;
-    if (!text.empty() && text.front() == '.') {
-        text.remove_prefix(1);
-        fractionDigits = skipDigits(text);
-    }
-    if (!wholeDigits && !fractionDigits)
-        return false;
-    if (!text.empty() && isExponentLetter(text.front())) {
-        text.remove_prefix(1);
-        skipSign(text);
-        // The dialogue reads "5E" as 5; here a letter with no exponent is
-        // more likely a slip than a number.
-        if (!skipDigits(text))
-            return false;
-    }
-    return text.empty();
-}
-
-} // namespace
-
 std::optional<ExtendedReal> readCommandLineNumber(std::string_view argument) {
-    if (!isWholeDecimal(argument))
+    const NumberRead number = readDecimalNumber(argument);
+    if (number.length == 0 || number.length != argument.size())
         return std::nullopt;
-    return parseNumber(argument);
+    return number.value;
 }
 
 SingleReal readStoredArgument(std::string_view argument, std::string_view what) {

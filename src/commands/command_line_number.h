@@ -5,10 +5,11 @@
 #include <optional>
 #include <string_view>
 
-// The value of an argument that is wholly one decimal number: a sign, digits
-// with an optional point, an optional exponent after E or D. It is the value
-// the dialogue gives the same text; any other argument has none, so
-// "11,0592" is refused instead of read as 11.
+// The value of an argument that is wholly one decimal number, read as the
+// dialogue reads an entry: a sign, digits with an optional point, an optional
+// exponent after E or D. Any other argument has none: "11,0592" is refused
+// instead of read as 11, and so is "5E", where the dialogue reads the 5 and
+// leaves the letter. Blanks and based integers are not taken.
 std::optional<ExtendedReal> readCommandLineNumber(std::string_view argument);
 
 // The argument stored as a single, as the dialogue stores an entry. Throws

@@ -15,15 +15,19 @@ struct Mantissa {
     std::uint64_t leading = 0; // the kept digits as an integer
     long long digits = 0;      // significant digits seen, kept or not
     long long point = 0;       // place of the point, counted in significant digits
+    bool digitSeen = false;    // any digit, zeros included: without one there is no number
 };
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-void skipBlanks(std::string_view& text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n'))
-        text.remove_prefix(1);
+std::size_t countBlanks(std::string_view text) {
+    std::size_t count = 0;
+    while (count < text.size() &&
+           (text[count] == ' ' || text[count] == '\t' || text[count] == '\n'))
+        ++count;
+    return count;
 }
 
 // True for a minus sign.
@@ -47,6 +51,7 @@ Mantissa readMantissa(std::string_view& text) {
         }
         if (!isDigit(c))
             break;
+        mantissa.digitSeen = true;
         if (c == '0' && mantissa.digits == 0) {
             // Zeros after the point but before the first digit that counts
             // only move the point.
@@ -65,17 +70,24 @@ Mantissa readMantissa(std::string_view& text) {
     return mantissa;
 }
 
+bool isExponentLetter(char c) {
+    return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
+
+// A letter, and a sign, with no digit after them mean exponent 0 and are
+// left unread: they are not part of the number.
 int readExponent(std::string_view& text) {
-    if (text.empty())
+    std::string_view rest = text;
+    if (rest.empty() || !isExponentLetter(rest.front()))
         return 0;
-    const char letter = text.front();
-    if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd')
+    rest.remove_prefix(1);
+    const bool negative = readSign(rest);
+    if (rest.empty() || !isDigit(rest.front()))
         return 0;
-    text.remove_prefix(1);
-    const bool negative = readSign(text);
     int magnitude = 0;
-    for (; !text.empty() && isDigit(text.front()); text.remove_prefix(1))
-        magnitude = std::min(magnitude * 10 + (text.front() - '0'), 9999);
+    for (; !rest.empty() && isDigit(rest.front()); rest.remove_prefix(1))
+        magnitude = std::min(magnitude * 10 + (rest.front() - '0'), 9999);
+    text = rest;
     return negative ? -magnitude : magnitude;
 }
 
@@ -127,17 +139,6 @@ ExtendedReal magnitudeOf(const Mantissa& mantissa, int exponent) {
     return leading / powerOfTen(static_cast<int>(-scale));
 }
 
-ExtendedReal readDecimal(std::string_view text) {
-    const bool negative = readSign(text);
-    const Mantissa mantissa = readMantissa(text);
-    // No digits, or only zeros: zero, whatever exponent follows.
-    ExtendedReal magnitude = 0;
-    if (mantissa.digits > 0)
-        magnitude = magnitudeOf(mantissa, readExponent(text));
-    // Applied to zero as well, so a lone "-" reads as negative zero.
-    return negative ? -magnitude : magnitude;
-}
-
 // 0 to 35, or -1 for a character that is no digit in any base.
 int digitValue(char c) {
     if (isDigit(c))
@@ -164,32 +165,64 @@ int baseNamedBy(char letter) {
     }
 }
 
-// The text after the "&".
-ExtendedReal readBasedInteger(std::string_view text) {
-    int base = text.empty() ? 0 : baseNamedBy(text.front());
+// The text from the "&" on.
+NumberRead readBasedInteger(std::string_view text) {
+    std::string_view rest = text.substr(1);
+    int base = rest.empty() ? 0 : baseNamedBy(rest.front());
     if (base != 0)
-        text.remove_prefix(1);
+        rest.remove_prefix(1);
     else
         base = 8; // without a letter the digits are octal
     std::uint32_t value = 0;
-    for (; !text.empty(); text.remove_prefix(1)) {
-        const int digit = digitValue(text.front());
+    bool digitSeen = false;
+    bool beyondSixteenBits = false;
+    for (; !rest.empty(); rest.remove_prefix(1)) {
+        const int digit = digitValue(rest.front());
         if (digit < 0 || digit >= base)
             break;
+        digitSeen = true;
+        // The digits after the overflow still belong to the number.
+        if (beyondSixteenBits)
+            continue;
         value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
-        if (value > 0xFFFF)
-            return 0;
+        beyondSixteenBits = value > 0xFFFF;
     }
+    if (!digitSeen)
+        return {};
+    const std::size_t length = text.size() - rest.size();
+    if (beyondSixteenBits)
+        return {0, length};
     // The 16 bits are a two's complement integer.
     const long signedValue = value >= 0x8000 ? static_cast<long>(value) - 0x10000 : value;
-    return static_cast<ExtendedReal>(signedValue);
+    return {static_cast<ExtendedReal>(signedValue), length};
 }
 
 } // namespace
 
-ExtendedReal parseNumber(std::string_view entry) {
-    skipBlanks(entry);
-    if (!entry.empty() && entry.front() == '&')
-        return readBasedInteger(entry.substr(1));
-    return readDecimal(entry);
+NumberRead readDecimalNumber(std::string_view text) {
+    std::string_view rest = text;
+    const bool negative = readSign(rest);
+    const Mantissa mantissa = readMantissa(rest);
+    // Applied to zero as well, so a lone "-" reads as negative zero.
+    const auto withSign = [negative](ExtendedReal magnitude) {
+        return negative ? -magnitude : magnitude;
+    };
+    // No digits: no number, and zero, whatever follows.
+    if (!mantissa.digitSeen)
+        return {withSign(0), 0};
+    const int exponent = readExponent(rest);
+    // Only zeros: zero, whatever the exponent.
+    const ExtendedReal magnitude = mantissa.digits > 0 ? magnitudeOf(mantissa, exponent) : 0;
+    return {withSign(magnitude), text.size() - rest.size()};
+}
+
+NumberRead readLeadingNumber(std::string_view entry) {
+    const std::size_t blanks = countBlanks(entry);
+    const std::string_view text = entry.substr(blanks);
+    const NumberRead number =
+        !text.empty() && text.front() == '&' ? readBasedInteger(text) : readDecimalNumber(text);
+    // Blanks alone are no number.
+    if (number.length == 0)
+        return number;
+    return {number.value, blanks + number.length};
 }

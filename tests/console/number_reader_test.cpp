@@ -246,4 +246,83 @@ TEST(ParseNumber, EntriesRoundToTheSinglesTheDialogueStores) {
     }
 }
 
+struct Length {
+    std::string_view text;
+    std::size_t length;
+};
+
+// The count is where a strict caller looks, so each way a number can end
+// has a row, and so does each text that holds no number.
+TEST(ReadLeadingNumber, CountsTheCharactersTheNumberTook) {
+    const Length lengths[] = {
+        {"", 0},
+        {"   ", 0},
+        {"abc500", 0},
+        {"-", 0},
+        {"+.", 0},
+        {".", 0},
+        {"E3", 0},
+        {"- 5", 0},
+        {"-&H10", 0},
+        {"&", 0},
+        {"&H", 0},
+        {"&9", 0},
+        {"&HG", 0},
+        {"500", 3},
+        {"  500  ", 5},
+        {" \t\n7", 4},
+        {"500abc", 3},
+        {"2,5", 1},
+        {"1 500", 1},
+        {"1.5.3", 3},
+        {".5", 2},
+        {"5.", 2},
+        {"-.5", 3},
+        {"007", 3},
+        {"1E3", 3},
+        {"1D3", 3},
+        {"1e-3x", 4},
+        {"1E+3", 4},
+        {"1E", 1},
+        {"1E+", 1},
+        {"1E-x", 1},
+        {"1EE3", 1},
+        {"0E5", 3},
+        {"-0.000E5", 8},
+        {"1E99999", 7},
+        {"12!", 2},
+        {"&H10", 4},
+        {"&h1fz", 4},
+        {"&17", 3},
+        {"&18", 2},
+        {"&B102", 4},
+        {" &O17 ", 5},
+        {"&H10000", 7},
+        {"&HFFFFF", 7},
+        {"&H10000000000000001", 19},
+        {"1234567890123456789012", 22},
+        {std::string_view("\0"
+                          "5",
+                          2),
+         0},
+    };
+    for (const Length& row : lengths)
+        EXPECT_EQ(readLeadingNumber(row.text).length, row.length) << '"' << row.text << '"';
+}
+
+// What the command line reads: the decimal form from the first character.
+TEST(ReadDecimalNumber, TakesNeitherBlanksNorBasedIntegers) {
+    const Length lengths[] = {
+        {" 5", 0}, {"\t5", 0},   {"&H1F4", 0}, {"&17", 0},
+        {"5", 1},  {"-5E2 ", 4}, {"5E", 1},    {"5 ", 1},
+    };
+    for (const Length& row : lengths)
+        EXPECT_EQ(readDecimalNumber(row.text).length, row.length) << '"' << row.text << '"';
+    // With no number read, a sign still gives its zero.
+    const NumberRead sign = readDecimalNumber("-");
+    EXPECT_EQ(sign.value, 0);
+    EXPECT_TRUE(sign.value.bits().negative());
+    EXPECT_EQ(readDecimalNumber("-5E2").value, -500);
+}
+
 } // namespace
