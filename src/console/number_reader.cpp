@@ -1,5 +1,7 @@
 #include "console/number_reader.h"
 
+#include "runtime/real_arithmetic.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -115,7 +117,7 @@ ExtendedReal powerOfTen(int exponent) {
     ExtendedReal power = exactPowers[exponent % 8];
     for (int i = 0, bits = exponent / 8; bits != 0; ++i, bits >>= 1)
         if (bits & 1)
-            power = power * binaryPowers[i];
+            power = multiply(power, binaryPowers[i]);
     return power;
 }
 
@@ -135,8 +137,8 @@ ExtendedReal magnitudeOf(const Mantissa& mantissa, int exponent) {
         return 0;
     const auto leading = static_cast<ExtendedReal>(mantissa.leading);
     if (scale >= 0)
-        return leading * powerOfTen(static_cast<int>(scale));
-    return leading / powerOfTen(static_cast<int>(-scale));
+        return multiply(leading, powerOfTen(static_cast<int>(scale)));
+    return divide(leading, powerOfTen(static_cast<int>(-scale)));
 }
 
 // 0 to 35, or -1 for a character that is no digit in any base.

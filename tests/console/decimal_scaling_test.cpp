@@ -1,6 +1,7 @@
 #include "console/decimal_scaling.h"
 
 #include "console/exact_integer.h"
+#include "runtime/real_arithmetic.h"
 #include "support/extended_values.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +160,7 @@ TEST(DecimalScaling, DecomposesNormalsAndSubnormalsToANormalisedSignificand) {
         {extendedMax, allOnes, 16384 - 64},
         {extendedMin, std::uint64_t{1} << 63, -16382 - 63},
         {extendedTrueMin, std::uint64_t{1} << 63, -16445 - 63},
-        {3 * extendedTrueMin, std::uint64_t{3} << 62, -16445 - 62},
+        {multiply(3, extendedTrueMin), std::uint64_t{3} << 62, -16445 - 62},
     };
     for (const Case& c : cases) {
         const BinaryValue value = decompose(c.value);
