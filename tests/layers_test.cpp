@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -44,6 +45,20 @@ TEST(Layers, EachFolderIncludesOnlyTheLayersBelowIt) {
         }
     }
     EXPECT_EQ(folders.size(), allowed.size());
+}
+
+// The operators that record no fault are the runtime's own; above it a
+// formula is written with the operations that record them. A using-directive
+// would bring the operators back, so no file above names their namespace.
+TEST(Layers, OnlyTheRuntimeReachesTheOperatorsThatRecordNoFault) {
+    const fs::path source = fs::path(KMITOCET_SOURCE_DIR) / "src";
+    for (const auto& entry : fs::recursive_directory_iterator(source)) {
+        if (!entry.is_regular_file() || *fs::relative(entry.path(), source).begin() == "runtime")
+            continue;
+        std::ifstream file(entry.path());
+        const std::string text{std::istreambuf_iterator<char>(file), {}};
+        EXPECT_EQ(text.find("runtime_only"), std::string::npos) << entry.path().string();
+    }
 }
 
 } // namespace

@@ -132,7 +132,9 @@ ExtendedReal ceil(ExtendedReal value);
 } // namespace software_path
 
 // The four operations, each rounded once to the 80-bit format. They record
-// no fault; real_arithmetic.h adds that.
+// no fault, so they are the runtime's own: above it every formula is written
+// with add, subtract, multiply and divide (real_arithmetic.h), which record
+// the fault where it happens, and `a * b` does not compile there.
 #if KMITOCET_NATIVE_EXTENDED
 #define KMITOCET_ROUNDED(nativeExpression, softwareCall)                                           \
     if (__builtin_expect(!real_arithmetic::software(), 1))                                         \
@@ -142,6 +144,7 @@ ExtendedReal ceil(ExtendedReal value);
 #define KMITOCET_ROUNDED(nativeExpression, softwareCall) return software_path::softwareCall
 #endif
 
+namespace real_arithmetic::runtime_only {
 inline ExtendedReal operator+(ExtendedReal left, ExtendedReal right) {
     KMITOCET_ROUNDED(left.native() + right.native(), add(left, right));
 }
@@ -154,6 +157,7 @@ inline ExtendedReal operator*(ExtendedReal left, ExtendedReal right) {
 inline ExtendedReal operator/(ExtendedReal dividend, ExtendedReal divisor) {
     KMITOCET_ROUNDED(dividend.native() / divisor.native(), divide(dividend, divisor));
 }
+} // namespace real_arithmetic::runtime_only
 
 // The nearest single, ties to even; an infinity beyond the largest.
 inline SingleReal roundedToSingle(ExtendedReal value) {
@@ -188,7 +192,8 @@ inline long long roundedToInteger(ExtendedReal value) {
     return software_extended::roundedHalfAway(value.bits());
 }
 
-// Exact, so the same on either arithmetic.
+// Exact, so the same on either arithmetic, and never a fault: free to use
+// in any formula.
 inline ExtendedReal operator-(ExtendedReal value) {
 #if KMITOCET_NATIVE_EXTENDED
     return ExtendedReal::fromNative(-value.native());

@@ -32,14 +32,17 @@ inline ExtendedReal checked(ExtendedReal result, ExtendedReal left, ExtendedReal
 } // namespace real_arithmetic
 
 inline ExtendedReal add(ExtendedReal left, ExtendedReal right) {
+    using namespace real_arithmetic::runtime_only;
     return real_arithmetic::checked(left + right, left, right);
 }
 
 inline ExtendedReal subtract(ExtendedReal left, ExtendedReal right) {
+    using namespace real_arithmetic::runtime_only;
     return real_arithmetic::checked(left - right, left, right);
 }
 
 inline ExtendedReal multiply(ExtendedReal left, ExtendedReal right) {
+    using namespace real_arithmetic::runtime_only;
     return real_arithmetic::checked(left * right, left, right);
 }
 
@@ -48,6 +51,7 @@ inline ExtendedReal divide(ExtendedReal dividend, ExtendedReal divisor) {
     // call it an invalid operation; so is infinity over infinity.
     if (__builtin_expect(divisor == 0 || (isInfinite(dividend) && isInfinite(divisor)), 0))
         return real_arithmetic::divisionFault();
+    using namespace real_arithmetic::runtime_only;
     return real_arithmetic::checked(dividend / divisor, dividend, divisor);
 }
 
