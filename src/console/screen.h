@@ -29,24 +29,32 @@ public:
     // for the caller to raise the run-time error.
     bool printNumber(ExtendedReal value);
     void nextZone();
-    // The blanks nextZone puts at `column`, or 0 where it ends the line.
-    int zoneBlanks(int column) const {
-        const int blanks = blanksToNextZone[static_cast<std::size_t>(column)];
-        return column - 1 + blanks + zoneWidth >= lineWidth_ ? 0 : blanks;
-    }
     void endLine();
     void putChars(std::string_view text) {
         // Most items fit the rest of their row: stored and told in one go.
-        const int after = column_ + static_cast<int>(text.size());
-        if (scrollPending_ || after > lineWidth_ || text.empty()) {
+        if (text.empty() || !staysOnRow(0, text.size())) {
             putCharsAcross(text);
             return;
         }
         copySpan(rowCells(row_) + (column_ - 1), text);
         backend_.written(*this, row_, column_, text);
-        column_ = after;
+        column_ += static_cast<int>(text.size());
     }
     void cursorBack();
+
+    // For a print statement that gathers the items bound for the cursor's
+    // row and puts them as one span: how the steps above would place what
+    // comes `gathered` columns after the cursor.
+    // Whether an item of `length` goes there whole and leaves the cursor on
+    // the row: no new line first, no wrap, no pending scroll.
+    bool staysOnRow(int gathered, std::size_t length) const {
+        return !scrollPending_ && column_ + gathered + static_cast<int>(length) <= lineWidth_;
+    }
+    // The blanks nextZone would put there, or 0 where it would end the line
+    // or first carry out a pending scroll.
+    int zoneBlanksAfter(int gathered) const {
+        return scrollPending_ ? 0 : zoneBlanks(column_ + gathered);
+    }
 
     void beginEntry() { backend_.entryStarted(*this); }
     void endEntry(std::string_view text, bool byEnter) {
@@ -67,6 +75,11 @@ public:
     }
 
 private:
+    // The blanks nextZone puts at `column`, or 0 where it ends the line.
+    int zoneBlanks(int column) const {
+        const int blanks = blanksToNextZone[static_cast<std::size_t>(column)];
+        return column - 1 + blanks + zoneWidth >= lineWidth_ ? 0 : blanks;
+    }
     // zoneWidth - (column - 1) % zoneWidth for every column, looked up: the
     // compiler has been seen to divide there, in the middle of the search.
     static constexpr std::array<std::uint8_t, maxLineWidth + 1> blanksToNextZone = [] {

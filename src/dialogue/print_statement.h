@@ -45,7 +45,7 @@ public:
         return gatherNumber(formatNumberInto(gathered_.data() + size_, value));
     }
     PrintStatement& zone() {
-        const int blanks = screen_.scrollPending() ? 0 : screen_.zoneBlanks(column());
+        const int blanks = screen_.zoneBlanksAfter(gathered());
         if (blanks == 0) {
             putGathered();
             screen_.nextZone();
@@ -70,14 +70,9 @@ private:
     // the report.
     [[noreturn]] void noPrintedForm();
 
-    // The column after what is gathered.
-    int column() const { return screen_.cursorColumn() + static_cast<int>(size_); }
-    // Whether an item of `length` goes on the row without a wrap, a new
-    // line or a pending scroll: only then can it wait to be put.
-    bool fits(std::size_t length) const {
-        return !screen_.scrollPending() &&
-               column() + static_cast<int>(length) <= screen_.lineWidth();
-    }
+    int gathered() const { return static_cast<int>(size_); }
+    // Only an item that stays on the row can wait to be put.
+    bool fits(std::size_t length) const { return screen_.staysOnRow(gathered(), length); }
     // A number is formatted straight after what is gathered, and stays
     // there when it fits.
     PrintStatement& gatherNumber(const char* end) {

@@ -110,4 +110,54 @@ TEST(ScreenSpans, TheTranscriptShowsEveryNonPrintableByteAsAQuestionMark) {
     }
 }
 
+// A print statement gathers its items while the screen says they stay on
+// the row, and puts its zone blanks by the screen's count: both answers,
+// given before the gathered columns are put, must be what printText and
+// nextZone do once they are, wherever the cursor stands.
+TEST(ScreenSpans, AGatheringStatementIsToldWhatTheStepsWouldDo) {
+    Recorder shown;
+    for (const int width : {80, 40}) {
+        Screen screen(width, shown);
+        for (int column = 1; column <= width; ++column) {
+            for (const int gathered : {0, 1, 13, 14, 30}) {
+                if (column + gathered > width)
+                    continue;
+                const auto standAt = [&](int count) {
+                    screen.clearScreen();
+                    screen.putChars(std::string(static_cast<std::size_t>(column - 1 + count), 'c'));
+                };
+                const std::string where = std::to_string(width) + " columns, at " +
+                                          std::to_string(column) + " + " + std::to_string(gathered);
+                standAt(0);
+                const int blanks = screen.zoneBlanksAfter(gathered);
+                std::vector<bool> stays;
+                for (int length = 0; length <= width + 1; ++length)
+                    stays.push_back(screen.staysOnRow(gathered, static_cast<std::size_t>(length)));
+                for (int length = 0; length <= width + 1; ++length) {
+                    standAt(gathered);
+                    screen.printText(std::string(static_cast<std::size_t>(length), 'i'));
+                    const bool stayed = screen.cursorRow() == 1 && !screen.scrollPending() &&
+                                        screen.cursorColumn() == column + gathered + length;
+                    EXPECT_EQ(stays[static_cast<std::size_t>(length)], stayed)
+                        << where << ", an item of " << length;
+                }
+                standAt(gathered);
+                screen.nextZone();
+                EXPECT_EQ(screen.cursorRow(), blanks > 0 ? 1 : 2) << where;
+                EXPECT_EQ(screen.cursorColumn(), blanks > 0 ? column + gathered + blanks : 1)
+                    << where;
+            }
+        }
+    }
+    // With the bottom row's scroll pending nothing stays, and nextZone does
+    // its own work.
+    Screen screen(80, shown);
+    for (int row = 1; row < Screen::windowRows; ++row)
+        screen.endLine();
+    screen.putChars(std::string(80, 'b'));
+    ASSERT_TRUE(screen.scrollPending());
+    EXPECT_FALSE(screen.staysOnRow(0, 1));
+    EXPECT_EQ(screen.zoneBlanksAfter(0), 0);
+}
+
 } // namespace
