@@ -107,6 +107,26 @@ void checkReading(std::string_view entry, ExtendedReal read) {
     }
 }
 
+// The count: the number is the first `length` characters, which read
+// alone give the same length and the same value, so that a caller who
+// asks for the whole text to be a number can trust the comparison.
+void checkLength(std::string_view entry, ExtendedReal value) {
+    const NumberRead read = readLeadingNumber(entry);
+    require(read.length <= entry.size(), "the count stays within the entry");
+    require(read.value.bits() == value.bits(), "the count comes with the value parseNumber gives");
+    const NumberRead alone = readLeadingNumber(entry.substr(0, read.length));
+    require(alone.length == read.length, "the counted characters read alone are all taken");
+    if (read.length > 0)
+        require(alone.value.bits() == value.bits(), "the counted characters hold the whole value");
+    const bool decimalFromTheStart =
+        !entry.empty() && std::string_view(" \t\n&").find(entry.front()) == std::string_view::npos;
+    if (decimalFromTheStart) {
+        const NumberRead decimal = readDecimalNumber(entry);
+        require(decimal.length == read.length && decimal.value.bits() == value.bits(),
+                "a decimal number from the first character reads alike either way");
+    }
+}
+
 // The single nearest to the value, ties to even, subnormals kept, worked out
 // on the bits with integers alone; nothing where it rounds past the largest
 // single.
@@ -182,6 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ExtendedReal value = parseNumber(entry);
     require(isFinite(value), "an entry reads as a finite value");
     checkReading(entry, value);
+    checkLength(entry, value);
     checkStored(value);
     return 0;
 }
