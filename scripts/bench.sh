@@ -5,7 +5,7 @@
 # anything on a shared machine: each pair of runs is taken back to back and
 # the median of the pairs' ratios is shown.
 #
-#   scripts/bench.sh [--runs N] [--build DIR] [--binary FILE] [--proof]
+#   scripts/bench.sh [--runs N] [--build DIR] [--binary FILE] [--static] [--proof]
 #
 #   transcript   the run with standard output to /dev/null, against cat of
 #                its own transcript to /dev/null
@@ -17,6 +17,8 @@
 #   bytes        bytes sent to the terminal against the transcript's bytes
 #   start-up     to the first prompt (input at its end there), and peak
 #                RSS (with GNU time, when installed), against /bin/true
+#   --static     also builds BUILD-static with -DKMITOCET_STATIC_LIBRARIES=ON
+#                and sets its start-up and peak RSS beside this build's
 #   instructions per trace line (valgrind's callgrind, when installed), for
 #                the -1 run and for one whose numbers start at 1E+32
 #
@@ -30,14 +32,16 @@ runs=15
 build=build/bench
 binary=
 proof=false
+static=false
 while [ $# -gt 0 ]; do
   case "$1" in
   --runs) runs=$2; shift 2 ;;
   --build) build=$2; shift 2 ;;
   --binary) binary=$2; shift 2 ;;
   --proof) proof=true; shift ;;
+  --static) static=true; shift ;;
   *)
-    echo "usage: scripts/bench.sh [--runs N] [--build DIR] [--binary FILE] [--proof]" >&2
+    echo "usage: scripts/bench.sh [--runs N] [--build DIR] [--binary FILE] [--static] [--proof]" >&2
     exit 2
     ;;
   esac
@@ -50,11 +54,18 @@ if [ -z "$binary" ] || $proof; then
   cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" >/dev/null
 fi
 binary=${binary:-$build/kmitocet}
+static_binary=
+if $static; then
+  cmake -S . -B "$build-static" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DKMITOCET_STATIC_LIBRARIES=ON >/dev/null
+  cmake --build "$build-static" --parallel "$(nproc)" --target kmitocet >/dev/null
+  static_binary=$build-static/kmitocet
+fi
 
-python3 - "$binary" "$runs" <<'PYTHON'
+python3 - "$binary" "$runs" "$static_binary" <<'PYTHON'
 import fcntl, os, pty, resource, select, signal, statistics, struct, subprocess, sys, tempfile, termios, time
 
-binary, runs = sys.argv[1], int(sys.argv[2])
+binary, runs, static_binary = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 keys = b"-1\n5\n"
 env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
 scratch = tempfile.mkdtemp(prefix="kmitocet-bench-")
@@ -169,6 +180,14 @@ if os.access("/usr/bin/time", os.X_OK):
     run_rss = statistics.median(peak_rss([binary], keys_file) for _ in range(5))
     rows.append(("peak RSS at start-up vs /bin/true", rss / true_rss,
                  f"{rss} KiB vs {true_rss} KiB ({run_rss} KiB for the whole -1 run)"))
+if static_binary:
+    ratio, mine, theirs = paired(lambda: timed([binary]), lambda: timed([static_binary]))
+    rows.append(("start-up, this build vs the static one", ratio,
+                 f"{mine * 1e3:.2f} ms vs {theirs * 1e3:.2f} ms"))
+    if os.access("/usr/bin/time", os.X_OK):
+        static_rss = statistics.median(peak_rss([static_binary]) for _ in range(5))
+        rows.append(("peak RSS at start-up, this build vs the static one", rss / static_rss,
+                     f"{rss} KiB vs {static_rss} KiB"))
 
 print(f"{binary}: {lines} trace lines, {runs} paired runs, medians")
 for name, ratio, detail in rows:
