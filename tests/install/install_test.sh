@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # What a user installs and reads, run by CTest:
 #   install_test.sh package BUILD_DIR VERSION CMAKE CPACK
-#     `cmake --install` into a scratch prefix, then the Debian package made
-#     by `cpack`: its files, its fields, and the program unpacked from it.
+#     `cmake --install --strip` into a scratch prefix, then the Debian
+#     package made by `cpack`: its files, its fields, lintian's verdict, the
+#     program unpacked from it, and (as root) the package installed into the
+#     system, used and removed again; without root that part is skipped
+#     (status 77).
 #   install_test.sh manual MANUAL_PAGE VERSION
 #     The manual page renders without a warning.
 #   install_test.sh readme-session README PROGRAM
@@ -20,6 +23,7 @@ fail() {
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+here=$(cd "$(dirname "$0")" && pwd)
 
 # The program's answer to --version, from the binary at $1.
 expect_version() {
@@ -46,14 +50,15 @@ package() {
   version=$2
 
   local prefix="$scratch/prefix"
-  "$cmake" --install "$build" --prefix "$prefix" >/dev/null
-  [ -x "$prefix/bin/kmitocet" ] || fail "no bin/kmitocet under the install prefix"
-  [ -f "$prefix/share/man/man1/kmitocet.1" ] || fail "no share/man/man1/kmitocet.1 under the install prefix"
+  "$cmake" --install "$build" --prefix "$prefix" --strip >/dev/null
   local installed
   installed=$(cd "$prefix" && find . -type f | sort)
-  [ "$installed" = $'./bin/kmitocet\n./share/man/man1/kmitocet.1' ] ||
-    fail "installed files other than the program and its manual page:"$'\n'"$installed"
+  [ "$installed" = $'./bin/kmitocet\n./share/doc/kmitocet/copyright\n./share/man/man1/kmitocet.1.gz' ] ||
+    fail "installed files other than the program, its copyright and its manual page:"$'\n'"$installed"
   expect_version "$prefix/bin/kmitocet"
+  expect_stripped "$prefix/bin/kmitocet"
+  expect_manual_gzipped "$prefix/share/man/man1/kmitocet.1.gz" "$build/kmitocet.1"
+  expect_copyright "$prefix/share/doc/kmitocet/copyright"
 
   "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
     fail "cpack: $(cat "$scratch/cpack.log")"
@@ -67,9 +72,11 @@ package() {
 
   local contents
   contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-  for path in ./usr/bin/kmitocet ./usr/share/man/man1/kmitocet.1; do
+  for path in ./usr/bin/kmitocet ./usr/share/man/man1/kmitocet.1.gz ./usr/share/doc/kmitocet/copyright \
+    ./usr/share/doc/kmitocet/changelog.gz ./usr/share/lintian/overrides/kmitocet; do
     grep -qx -- "$path" <<<"$contents" || fail "the package lacks $path:"$'\n'"$contents"
   done
+  expect_lintian_clean "$deb"
 
   local field
   for field in Package Version Architecture Maintainer Description Depends Section; do
@@ -98,6 +105,13 @@ package() {
   dpkg-deb -x "$deb" "$root"
   local unpacked="$root/usr/bin/kmitocet"
   expect_version "$unpacked"
+  expect_stripped "$unpacked"
+  expect_manual_gzipped "$root/usr/share/man/man1/kmitocet.1.gz" "$build/kmitocet.1"
+  expect_copyright "$root/usr/share/doc/kmitocet/copyright"
+  local changelog="$root/usr/share/doc/kmitocet/changelog.gz"
+  expect_reproducible_gzip "$changelog"
+  gzip -dc "$changelog" | head -n 1 | grep -q "^kmitocet ($version) " ||
+    fail "the changelog's first entry is not for $version: $(gzip -dc "$changelog" | head -n 1)"
 
   # Each library the program needs belongs to a package that Depends names.
   local depends needed library path owner
@@ -114,6 +128,114 @@ package() {
     owner=$(owning_package "$path")
     grep -qxF -- "$owner" <<<"$named" ||
       fail "$library comes from $owner, which Depends ($depends) does not name"
+  done
+  # MPFR and the C++ run-time are shared, not linked in; GMP comes with
+  # MPFR (the program calls none of its functions itself).
+  for owner in libmpfr6 libstdc++6 libgcc-s1 libc6; do
+    grep -qxF -- "$owner" <<<"$named" || fail "Depends ($depends) does not name $owner"
+  done
+
+  if [ "$(id -u)" != 0 ]; then
+    echo "not root: the package is not installed into the system"
+    exit 77
+  fi
+  system_install "$deb"
+}
+
+# A program without its symbol table and debugging sections.
+expect_stripped() {
+  local sections
+  sections=$(readelf -S -W "$1")
+  if grep -Eq '\.(symtab|debug_[a-z]+) ' <<<"$sections"; then
+    fail "$1 is not stripped"
+  fi
+}
+
+# gzip -n's bytes: no name and no time in the header, so that every build
+# gives the same file.
+expect_reproducible_gzip() {
+  gzip -t "$1" || fail "$1 is not gzip data"
+  local flags_and_time
+  flags_and_time=$(od -An -tx1 -j3 -N5 "$1" | tr -d ' \n')
+  [ "$flags_and_time" = 0000000000 ] || fail "$1 carries a name or a time (header bytes $flags_and_time)"
+}
+
+expect_manual_gzipped() {
+  local page=$1 source=$2
+  expect_reproducible_gzip "$page"
+  gzip -dc "$page" | cmp -s - "$source" || fail "$page is not the manual page $source"
+}
+
+# Debian's machine-readable format, the program's own licence, and the
+# licences of the libraries it is linked against.
+expect_copyright() {
+  local file=$1
+  head -n 1 "$file" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "$file is not in the machine-readable format: $(head -n 1 "$file")"
+  grep -qx 'License: Expat' "$file" || fail "$file names no Expat (MIT) licence"
+  grep -q 'Copyright: 2026 kmitocet developers' "$file" || fail "$file names no copyright holder"
+  local licence
+  for licence in 'MPFR (libmpfr6,' 'LGPL-3+)' 'GNU MP (libgmp10,' 'LGPL-3+ or GPL-2+'; do
+    tr '\n' ' ' <"$file" | sed 's/  */ /g' | grep -qF -- "$licence" || fail "$file does not say '$licence'"
+  done
+  # The licence's text is the one at the top of the source tree.
+  sed -n '/^License: Expat$/,/^$/p' "$file" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$scratch/expat"
+  tail -n +5 "$here/../../LICENSE" | cmp -s - "$scratch/expat" ||
+    fail "the Expat licence in $file is not the text of LICENSE"
+}
+
+# lintian's errors and warnings fail the package; an info tag must carry an
+# override (with its reason) in the package's own overrides file.
+expect_lintian_clean() {
+  command -v lintian >/dev/null || fail "lintian is not installed (scripts/test.sh installs it)"
+  local status=0
+  lintian --fail-on error,warning "$1" >"$scratch/lintian" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "lintian (status $status):"$'\n'"$(cat "$scratch/lintian")"
+  if grep -q '^[EWI]: ' "$scratch/lintian"; then
+    fail "lintian's tags without an override:"$'\n'"$(cat "$scratch/lintian")"
+  fi
+}
+
+# The package installed as a user installs it, its program run from where
+# it landed against the system's shared libraries, its manual page read
+# with man, then removed without a trace. One such test at a time on the
+# machine; one that would replace a kmitocet already there does not start.
+system_install() {
+  local deb=$1
+  exec 9>/run/lock/kmitocet-install-test.lock
+  flock -w 600 9 || fail "another install test held the lock for 10 minutes"
+  if dpkg-query -W -f='${Status}' kmitocet 2>/dev/null | grep -q installed; then
+    fail "kmitocet is installed already; this test would replace it (apt-get remove kmitocet first)"
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 \
+    "$deb" >"$scratch/apt.log" 2>&1 || fail "apt-get install $deb:"$'\n'"$(cat "$scratch/apt.log")"
+  # Whatever fails from here on, the package does not stay.
+  trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq kmitocet >/dev/null 2>&1; rm -rf "$scratch"' EXIT
+
+  local program=/usr/bin/kmitocet library
+  expect_version "$program"
+  ldd "$program" >"$scratch/ldd" || fail "ldd $program: $(cat "$scratch/ldd")"
+  if grep -q 'not found' "$scratch/ldd"; then
+    fail "the installed program misses libraries:"$'\n'"$(cat "$scratch/ldd")"
+  fi
+  for library in libmpfr.so.6 libgmp.so.10 libstdc++.so.6 libgcc_s.so.1; do
+    awk -v lib="$library" '$1 == lib && $2 == "=>" && $3 ~ /^\// {found = 1} END {exit !found}' \
+      "$scratch/ldd" ||
+      fail "the installed program does not load the shared $library:"$'\n'"$(cat "$scratch/ldd")"
+  done
+  readme_session "$here/../../README.md" "$program"
+  MANPAGER=cat MANWIDTH=80 man kmitocet >"$scratch/man" 2>&1 || fail "man kmitocet: $(cat "$scratch/man")"
+  grep -q "kmitocet $version" "$scratch/man" || fail "man kmitocet shows no page of version $version"
+
+  DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq -o DPkg::Lock::Timeout=300 kmitocet \
+    >"$scratch/apt.log" 2>&1 || fail "apt-get remove kmitocet:"$'\n'"$(cat "$scratch/apt.log")"
+  trap 'rm -rf "$scratch"' EXIT
+  dpkg-query -W -f='${Status}' kmitocet 2>/dev/null | grep -q 'install ok installed' &&
+    fail "kmitocet is still installed after apt-get remove"
+  local path
+  for path in /usr/bin/kmitocet /usr/share/man/man1/kmitocet.1.gz /usr/share/doc/kmitocet \
+    /usr/share/lintian/overrides/kmitocet; do
+    [ ! -e "$path" ] || fail "$path is left after apt-get remove"
   done
 }
 
