@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Sourced by the scripts that need Debian packages. ensure_packages installs
-# those of its arguments that are missing, with apt-get when run as root, and
-# otherwise names them and fails. A package named for another architecture
+# those of its arguments that are missing, with apt-get when run as root,
+# saying which, and otherwise names them and fails. A package named for another architecture
 # (libmpfr-dev:arm64) has dpkg take that architecture first.
 ensure_packages() {
   local missing=() package
@@ -17,10 +17,13 @@ ensure_packages() {
   for package in "${missing[@]}"; do
     case $package in
       *:*)
-        dpkg --print-foreign-architectures | grep -qx "${package#*:}" ||
+        dpkg --print-foreign-architectures | grep -qx "${package#*:}" || {
+          echo "adding the foreign architecture ${package#*:} to dpkg" >&2
           dpkg --add-architecture "${package#*:}"
+        }
         ;;
     esac
   done
+  echo "installing Debian packages: ${missing[*]}" >&2
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }

@@ -10,6 +10,7 @@ for tool in cmake g++ make; do
 done
 . scripts/packages.sh
 ensure_packages "${packages[@]}"
+echo "building kmitocet in build/release (the first build takes 15 to 20 s)..." >&2
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build/release --parallel >/dev/null
 exec build/release/kmitocet "$@"

@@ -4,15 +4,30 @@
 # UndefinedBehaviorSanitizer, the tests of the built program in a real
 # terminal (tmux) and through pipes, the formatting check, and about 30
 # seconds of each fuzz target (clang's libFuzzer, from libclang-rt-dev).
+#
+#   scripts/test.sh           everything, as CI runs it (.ci/run)
+#   scripts/test.sh --fast    only the x86-64 build's tests (unit, dialogue,
+#                             built program, install) and the formatting:
+#                             no sanitizer build, fuzzing or aarch64 stage
 set -euo pipefail
 cd "$(dirname "$0")/.."
+fast=false
+case "${1:-}" in
+--fast) fast=true ;;
+"") ;;
+*)
+  echo "usage: scripts/test.sh [--fast]" >&2
+  exit 2
+  ;;
+esac
 # No check may wait on the terminal for input that never comes.
 exec </dev/null
 
 packages=(cmake g++ make libgtest-dev libmpfr-dev tmux clang-format clang libclang-rt-dev librsvg2-bin libxml2-utils)
-# The install tests: groff renders the manual page, dpkg-dev's
-# dpkg-shlibdeps gives the package its Depends.
-packages+=(groff-base dpkg-dev)
+# The install tests: groff renders the manual page and man-db shows the
+# installed one, dpkg-dev's dpkg-shlibdeps gives the package its Depends,
+# lintian checks it.
+packages+=(groff-base man-db dpkg-dev lintian)
 . scripts/packages.sh
 ensure_packages "${packages[@]}"
 
@@ -29,6 +44,7 @@ clang-format --dry-run --Werror "${sources[@]}"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKMITOCET_WERROR=ON >/dev/null
 cmake --build build/test --parallel "$jobs" >/dev/null
 ctest --test-dir build/test --output-on-failure --parallel "$jobs"
+$fast && exit 0
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKMITOCET_SANITIZE=ON -DKMITOCET_WERROR=ON \
   >/dev/null
