@@ -595,11 +595,11 @@ TEST(PipeRun, TooLittleMemoryIsProgramTooBigWithStatusOne) {
     const std::string whole = runTranscript(bytes).text;
     int tooBig = 0;
     int ran = 0;
-    // The loader needs some 1.4 MiB for the program alone and about 7 MiB
-    // with MPFR, GMP and the C++ run-time shared, the whole run 300 to
-    // 400 KiB more than the loader: the sweep goes well past both, in steps
-    // finer than the band where the start-up check is what fails.
-    for (long kb = 1000; kb <= 16000; kb += 100) {
+    // The loader needs about 7 MiB with MPFR, GMP and the C++ run-time
+    // shared (4.2 MiB with them linked in), the whole run 300 to 400 KiB
+    // more: the sweep goes well past both, in steps finer than the band
+    // where the start-up check is what fails.
+    for (long kb = 2000; kb <= 16000; kb += 100) {
         Options options;
         options.bytes = bytes;
         options.addressSpaceKb = kb;

@@ -23,6 +23,8 @@ fail() {
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# Killed by ctest's time-out, it still cleans up on the way out.
+trap 'exit 143' TERM INT
 here=$(cd "$(dirname "$0")" && pwd)
 
 # The program's answer to --version, from the binary at $1.
@@ -86,8 +88,14 @@ package() {
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version: $(dpkg-deb -f "$deb" Version)"
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] ||
     fail "Architecture: $(dpkg-deb -f "$deb" Architecture)"
-  dpkg-deb -f "$deb" Maintainer | grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' ||
-    fail "Maintainer is not 'Name <address>': $(dpkg-deb -f "$deb" Maintainer)"
+  local maintainer
+  maintainer=$(dpkg-deb -f "$deb" Maintainer)
+  grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$maintainer" ||
+    fail "Maintainer is not 'Name <address>': $maintainer"
+  # The names reserved for examples, and the machine itself, reach nobody.
+  if grep -Eiq '@(([^>]*\.)?example\.(org|com|net)|localhost(\.localdomain)?)>$' <<<"$maintainer"; then
+    fail "Maintainer is a placeholder: $maintainer (set KMITOCET_MAINTAINER)"
+  fi
   # A synopsis, then a long description of lines that begin with a blank.
   local description
   description=$(dpkg-deb -f "$deb" Description)
@@ -129,11 +137,14 @@ package() {
     grep -qxF -- "$owner" <<<"$named" ||
       fail "$library comes from $owner, which Depends ($depends) does not name"
   done
-  # MPFR and the C++ run-time are shared, not linked in; GMP comes with
-  # MPFR (the program calls none of its functions itself).
+  # MPFR and the C++ run-time are shared, not linked in. GMP comes with
+  # MPFR: the program calls none of its functions itself, so the linker
+  # (with Debian's --as-needed) does not name it, nor dpkg-shlibdeps.
   for owner in libmpfr6 libstdc++6 libgcc-s1 libc6; do
     grep -qxF -- "$owner" <<<"$named" || fail "Depends ($depends) does not name $owner"
   done
+  dpkg-query -W -f='${Depends}' libmpfr6 | grep -q 'libgmp10' ||
+    fail "libmpfr6 does not bring libgmp10: $(dpkg-query -W -f='${Depends}' libmpfr6)"
 
   if [ "$(id -u)" != 0 ]; then
     echo "not root: the package is not installed into the system"
@@ -189,7 +200,7 @@ expect_copyright() {
 expect_lintian_clean() {
   command -v lintian >/dev/null || fail "lintian is not installed (scripts/test.sh installs it)"
   local status=0
-  lintian --fail-on error,warning "$1" >"$scratch/lintian" 2>&1 || status=$?
+  lintian --fail-on error,warning --display-info "$1" >"$scratch/lintian" 2>&1 || status=$?
   [ "$status" -eq 0 ] || fail "lintian (status $status):"$'\n'"$(cat "$scratch/lintian")"
   if grep -q '^[EWI]: ' "$scratch/lintian"; then
     fail "lintian's tags without an override:"$'\n'"$(cat "$scratch/lintian")"
@@ -203,11 +214,11 @@ expect_lintian_clean() {
 system_install() {
   local deb=$1
   exec 9>/run/lock/kmitocet-install-test.lock
-  flock -w 600 9 || fail "another install test held the lock for 10 minutes"
+  flock -w 90 9 || fail "another install test held the lock for 90 s"
   if dpkg-query -W -f='${Status}' kmitocet 2>/dev/null | grep -q installed; then
     fail "kmitocet is installed already; this test would replace it (apt-get remove kmitocet first)"
   fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 \
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=60 \
     "$deb" >"$scratch/apt.log" 2>&1 || fail "apt-get install $deb:"$'\n'"$(cat "$scratch/apt.log")"
   # Whatever fails from here on, the package does not stay.
   trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq kmitocet >/dev/null 2>&1; rm -rf "$scratch"' EXIT
@@ -227,7 +238,7 @@ system_install() {
   MANPAGER=cat MANWIDTH=80 man kmitocet >"$scratch/man" 2>&1 || fail "man kmitocet: $(cat "$scratch/man")"
   grep -q "kmitocet $version" "$scratch/man" || fail "man kmitocet shows no page of version $version"
 
-  DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq -o DPkg::Lock::Timeout=300 kmitocet \
+  DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq -o DPkg::Lock::Timeout=60 kmitocet \
     >"$scratch/apt.log" 2>&1 || fail "apt-get remove kmitocet:"$'\n'"$(cat "$scratch/apt.log")"
   trap 'rm -rf "$scratch"' EXIT
   dpkg-query -W -f='${Status}' kmitocet 2>/dev/null | grep -q 'install ok installed' &&
