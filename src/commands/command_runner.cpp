@@ -6,6 +6,9 @@
 #include "runtime/outcome.h"
 #include "runtime/run_error.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 constexpr int usageStatus = 2;
@@ -36,8 +39,17 @@ int runCommand(std::string_view name, std::ostream& out, std::ostream& err,
                         " at pgm-ctr: " + std::to_string(fault.position),
                     number);
     }
+    // The program's standard output writes through C's stdout, whose
+    // failed write leaves errno saying why, as coreutils' close_stdout
+    // relies on. A reader that went away is no failure: the dialogue and
+    // --help end quietly then too.
+    errno = 0;
     out << text << std::flush;
-    if (!out)
-        return fail(name, err, "cannot write the output", outputFailedStatus);
-    return 0;
+    if (out)
+        return 0;
+    const int error = errno;
+    if (error == EPIPE)
+        return 0;
+    const std::string reason = error != 0 ? std::string(": ") + std::strerror(error) : "";
+    return fail(name, err, "cannot write the output" + reason, outputFailedStatus);
 }

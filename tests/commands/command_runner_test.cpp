@@ -8,16 +8,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <sstream>
 #include <streambuf>
 
 namespace {
 
-// Standard output on a full disk: every write fails.
-struct FullDisk : std::streambuf {
-    int overflow(int) override { return traits_type::eof(); }
-    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+// Standard output whose every write fails, leaving errno as a failed
+// write(2) under C's stdout leaves it.
+struct FailingOutput : std::streambuf {
+    explicit FailingOutput(int error) : error(error) {}
+    int overflow(int) override {
+        errno = error;
+        return traits_type::eof();
+    }
+    std::streamsize xsputn(const char*, std::streamsize) override {
+        errno = error;
+        return 0;
+    }
+    int error;
 };
 
 TEST(CommandRunner, EachFailureIsOneLineAndItsStatusWithNothingOnStandardOutput) {
@@ -49,12 +59,25 @@ TEST(CommandRunner, EachFailureIsOneLineAndItsStatusWithNothingOnStandardOutput)
     }
 }
 
-TEST(CommandRunner, OutputThatCannotBeWrittenIsStatus3) {
-    FullDisk disk;
-    std::ostream out(&disk);
-    std::ostringstream err;
-    EXPECT_EQ(runCommand("crystals", out, err, [] { return std::string("rows\n"); }), 3);
-    EXPECT_EQ(err.str(), "kmitocet crystals: cannot write the output\n");
+TEST(CommandRunner, OutputThatCannotBeWrittenIsStatus3WithTheReasonAndAClosedPipeIsNone) {
+    struct Case {
+        int error;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {ENOSPC, 3, "kmitocet crystals: cannot write the output: No space left on device\n"},
+        {EBADF, 3, "kmitocet crystals: cannot write the output: Bad file descriptor\n"},
+        {EPIPE, 0, ""},
+    };
+    for (const Case& c : cases) {
+        FailingOutput failing(c.error);
+        std::ostream out(&failing);
+        std::ostringstream err;
+        EXPECT_EQ(runCommand("crystals", out, err, [] { return std::string("rows\n"); }), c.status)
+            << c.err;
+        EXPECT_EQ(err.str(), c.err);
+    }
 }
 
 TEST(CommandRunner, AFaultLeftFromBeforeDoesNotCount) {

@@ -128,6 +128,25 @@ TEST(CommandLine, AnOutputThatCannotBeWrittenIsStatusThree) {
     }
 }
 
+// The commands too: a reader that went away ends them quietly, as it ends
+// the dialogue, and any other failed write says why.
+TEST(CommandLine, ACommandsOutputFollowsTheSameRules) {
+    e2e::TempDir dir;
+    // Far more than a pipe holds, so the write meets the closed end.
+    const CommandResult piped = e2e::runCommand(
+        {"sh", "-c",
+         "{ " + shellQuoted(program) + " curve 1e-40 3 2>" + shellQuoted(dir.file("err")) +
+             "; echo $? >" + shellQuoted(dir.file("status")) + "; } | head -1"});
+    EXPECT_EQ(piped.output, "frequency_mhz,utilisation_percent,current_ma\n");
+    EXPECT_EQ(dir.read("status"), "0\n");
+    EXPECT_EQ(dir.read("err"), "");
+
+    const CommandResult full = e2e::runCommand(
+        {"sh", "-c", "exec " + shellQuoted(program) + " crystals 500 5 >/dev/full"});
+    EXPECT_EQ(full.status, 3);
+    EXPECT_EQ(full.errors, "kmitocet crystals: cannot write the output: No space left on device\n");
+}
+
 // In a real terminal: the refusal is one line below what stood there
 // before, the screen is neither cleared nor drawn on, and the terminal's
 // settings and scroll region are as they were.
