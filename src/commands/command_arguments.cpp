@@ -39,9 +39,16 @@ CommandArguments readArguments(const std::vector<std::string_view>& arguments,
         throw UsageError{what + " (usage: " + std::string(usage) + ")"};
     };
     CommandArguments read;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
-        if (!isOption(argument)) {
+        // "--" ends the options, as everywhere: what follows is an operand
+        // whatever it looks like.
+        if (argument == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !isOption(argument)) {
             read.operands.push_back(argument);
             continue;
         }

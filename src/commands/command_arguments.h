@@ -14,7 +14,8 @@ struct KnownOption {
 };
 
 // A command's arguments sorted out: the operands in order, and each option
-// given with its value, if it takes one. Options may stand anywhere.
+// given with its value, if it takes one. Options may stand anywhere before
+// a "--", which ends them.
 struct CommandArguments {
     std::vector<std::string_view> operands;
     std::map<std::string_view, std::string_view> options;

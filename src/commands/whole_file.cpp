@@ -11,7 +11,8 @@
 namespace {
 
 [[noreturn]] void fail(const std::string& path, int error) {
-    throw FileNotWritten{"cannot write " + quoted(path) + ": " + std::strerror(error)};
+    // Whole: the user needs all of a path to find the file.
+    throw FileNotWritten{"cannot write " + quoted(path, path.size()) + ": " + std::strerror(error)};
 }
 
 bool writeAll(int fd, std::string_view contents) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,17 @@ TEST(BadInput, OneLineOnStandardErrorStatus2AndNothingOnStandardOutput) {
          "kmitocet crystals: unknown option '--svg'",
          true},
         {runCrystals, {"500", "5", "-x"}, "kmitocet crystals: unknown option '-x'", true},
+        {runCrystals, {"500", "5", "-X"}, "kmitocet crystals: unknown option '-X'", true},
+        // After "--" everything is an operand, a second "--" too.
+        {runCrystals,
+         {"500", "5", "--", "--csv"},
+         "kmitocet crystals: unexpected argument '--csv'",
+         true},
+        {runCrystals, {"--", "-x", "5"}, "kmitocet crystals: the speed is not a number: '-x'"},
+        {runCrystals, {"--", "--", "5"}, "kmitocet crystals: the speed is not a number: '--'"},
+        {runCrystals,
+         {"--", "-5", "5"},
+         "kmitocet crystals: the speed must be more than 0 cycles/ms: '-5'"},
         {runCrystals,
          {"500", "5", "--battery"},
          "kmitocet crystals: --battery needs a value",
@@ -74,12 +86,43 @@ TEST(BadInput, OneLineOnStandardErrorStatus2AndNothingOnStandardOutput) {
          {"500", "5", "--battery", "220mAh"},
          "kmitocet crystals: the battery capacity is not a number: '220mAh'"},
     };
-    for (const Case& c : cases) {
+    // A long argument is quoted by its start and its length, so the line
+    // stays short.
+    const std::string digits(100000, '1');
+    const std::string option = "--" + std::string(60, 'x');
+    const std::string start(40, '1');
+    const std::string quotedDigits = "'" + start + "'... (100000 characters)";
+    const std::string longMessages[] = {
+        "kmitocet crystals: the speed must be at most 2000 cycles/ms (24 MHz): " + quotedDigits,
+        "kmitocet curve: the voltage must be 3 or 5 (V): " + quotedDigits,
+        "kmitocet crystals: unknown option '" + option.substr(0, 40) + "'... (62 characters)",
+    };
+    const Case longCases[] = {
+        {runCrystals, {digits, "5"}, longMessages[0].c_str()},
+        {runCurve, {"500", digits}, longMessages[1].c_str()},
+        {runCrystals, {"500", "5", option}, longMessages[2].c_str(), true},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(longCases), std::end(longCases));
+    for (const Case& c : all) {
         const CommandRun run = runCommandLine(c.command, c.arguments);
         EXPECT_EQ(run.status, 2) << c.message;
         EXPECT_EQ(run.out, "") << c.message;
         const std::string usage = c.command == runCrystals ? crystalsUsage : curveUsage;
         EXPECT_EQ(run.err, c.message + (c.withUsage ? usage : "\n"));
+    }
+}
+
+TEST(BadInput, DoubleDashEndsTheOptionsAnywhere) {
+    const CommandRun plain = runCommandLine(runCrystals, {"500", "5", "--csv"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    for (const std::vector<std::string_view>& arguments :
+         std::vector<std::vector<std::string_view>>{{"--csv", "--", "500", "5"},
+                                                    {"500", "--csv", "--", "5"},
+                                                    {"500", "5", "--csv", "--"}}) {
+        const CommandRun run = runCommandLine(runCrystals, arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, plain.out);
     }
 }
 

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -140,6 +143,20 @@ TEST(CrystalsCommand, At3VCrystalsAbove12MHzAreMarkedWithTheRating) {
     EXPECT_NE(csv.out.find("# at 3 V, crystals above 12 MHz"), std::string::npos);
     for (const std::string& line : linesOf(csv.out))
         EXPECT_TRUE(line.rfind("# ", 0) == 0 || line.find(' ') == std::string::npos) << line;
+}
+
+// The manual page's example of the exponent form is what the program
+// prints for that number.
+TEST(CrystalsCommand, TheManualPagesExponentFormIsWhatTheProgramPrints) {
+    std::ifstream page(std::string(KMITOCET_SOURCE_DIR) + "/docs/kmitocet.1.in");
+    const std::string text{std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(text, found,
+                                  std::regex(R"(exponent form \(\\fB([^\\]*)\\-([0-9]+)\\fP\))")));
+    const std::string shown = found[1].str() + "-" + found[2].str();
+    const CommandRun run = runCommandLine(runCrystals, {shown, "5"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(headValue(run.out, "speed"), shown);
 }
 
 TEST(CrystalsCommand, NoCrystalAboveFullLoad) {
