@@ -32,6 +32,8 @@ TEST(AxisTicks, RoundStepsCoverTheRangeAndLabelsAreExact) {
          8,
          {"6.9386", "6.9388", "6.939", "6.9392", "6.9394", "6.9396", "6.9398", "6.94"}},
         {0.012_x, 0.047_x, 4, {"0.01", "0.02", "0.03", "0.04", "0.05"}},
+        // As many digits as places: the zero before the point stays.
+        {0.2_x, 1.9_x, 4, {"0", "0.5", "1", "1.5", "2"}},
         {-3, 1200, 4, {"-500", "0", "500", "1000", "1500"}},
         // One value alone still gets an axis around it.
         {6, 6, 8, {"5", "5.5", "6", "6.5", "7"}},

@@ -65,6 +65,9 @@ TEST(CrystalsCommand, RowsAndHeadAreWhatTheDialogueShows) {
         {"500", "3", "", 16, "6.144", ""},
         {"1000", "5", "1\n", 9, "12.288", "the current still falls at 24 MHz"},
         {"150", "3", "", 27, "1.8432", ""},
+        // 12 x 0.058 / 1000 in extended precision is .000696; stored as a
+        // single it would print as 6.959999E-4.
+        {"0.058", "5", "", 27, "1.8432", ""},
         {"1E-42", "5", "1\n", 27, "1.8432", "no minimum: the full-load frequency is so small"},
     };
     for (const Case& c : cases) {

@@ -184,6 +184,11 @@ TEST(Dialogue, ChosenFrequencyCheck) {
         {"500\n5\n6\n3\n12\n", prompt + "6\n" + tooLow + prompt + "3\n" + tooLow + prompt + "12\n" +
                                    checkBlock(" 6.78 ", " 50 ", " 1.031317 ")},
         {"500\n3\n24\n", prompt + "24\n" + checkBlock(" 3.0025 ", " 25 ", " 1.115578 ")},
+        // The full-load line shows 12 x the cycles in extended precision,
+        // not the single it is stored as (6.959999E-4).
+        {"0.058\n5\n1\n", reportBlock(" .000696 ", " .1837655 ", " 1.236785 ", " .3787434 ") +
+                              "\n" + prompt + "1\n" +
+                              checkBlock(" 1.303571 ", " 6.959999E-2 ", " 1.053999 ")},
     };
     for (const Case& c : cases) {
         const std::string text = runTranscript(c.input).text;
