@@ -21,6 +21,10 @@ constexpr int plotBottom = curveSvgHeight - 60;
 constexpr ExtendedReal labelSpacing = 11;
 // About half the mean width of a character of the 12-pixel labels.
 constexpr float halfCharacterWidth = 3.3f;
+// The result's label keeps this far inside the frame, and at either end of
+// the plot reaches this far past its mark.
+constexpr int labelClearance = 6;
+constexpr int labelOverhang = 8;
 // Room below the least current for the result's label, as a share of the
 // currents' span.
 constexpr float labelRoom = 0.25f;
@@ -155,12 +159,18 @@ std::string resultMark(const Plot& plot, const CurrentCurve& curve) {
     const ExtendedReal halfWidth = multiply(label.size(), halfCharacterWidth);
     std::string anchor = "middle";
     ExtendedReal at = x;
-    if (add(x, halfWidth) > plotRight - 6) {
+    const ExtendedReal rightmost = plotRight - labelClearance;
+    const ExtendedReal leftmost = plotLeft + labelClearance;
+    if (add(x, halfWidth) > rightmost) {
         anchor = "end";
-        at = add(x, 8);
-    } else if (subtract(x, halfWidth) < plotLeft + 6) {
+        at = add(x, labelOverhang);
+        if (at > rightmost)
+            at = rightmost;
+    } else if (subtract(x, halfWidth) < leftmost) {
         anchor = "start";
-        at = subtract(x, 8);
+        at = subtract(x, labelOverhang);
+        if (at < leftmost)
+            at = leftmost;
     }
     return "<circle" + attribute("cx", x) + attribute("cy", y) +
            " r=\"5\" fill=\"none\" stroke=\"#c00000\" stroke-width=\"2\"/>\n" +

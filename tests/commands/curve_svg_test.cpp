@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -99,6 +101,68 @@ TEST(CurveSvg, StandardCrystalsAreMarkedOnTheCurve) {
     EXPECT_NE(text.find("<title>12.288 MHz: 11.0763 mA, 1.112072 x the least</title>"),
               std::string::npos);
     EXPECT_EQ(text.find("<title>12 MHz:"), std::string::npos);
+}
+
+// The result's label, measured as the renderer draws it, stands inside the
+// plot's frame and clear of it, wherever the mark is.
+TEST(CurveSvg, TheResultsLabelAsDrawnStaysInsideTheFrame) {
+    ASSERT_TRUE(toolInstalled("rsvg-convert")) << "rsvg-convert is missing: apt-get install "
+                                                  "librsvg2-bin";
+    const std::regex frame(
+        R"re(<rect x="(\d+)" y="\d+" width="(\d+)" height="\d+" fill="none" stroke="black"/>)re");
+    const std::regex label(R"re(<text x="([-0-9.]+)" y="[-0-9.]+" fill="#c00000" )re"
+                           R"re(font-size="12" text-anchor="(\w+)">)re");
+    // The mark in the middle, near the right, far right, at the left edge.
+    for (const char* speed : {"500", "822", "1000", "1E-42"}) {
+        SCOPED_TRACE(speed);
+        const TemporaryFolder folder;
+        const std::string svg = folder.file("curve.svg");
+        const CommandRun run = runCommandLine(runCurve, {speed, "5", "--svg", svg});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string text = contentsOf(svg);
+        std::smatch box;
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(text, box, frame));
+        ASSERT_TRUE(std::regex_search(text, found, label));
+        const double left = std::stod(box[1]);
+        const double right = left + std::stod(box[2]);
+        const double at = std::stod(found[1]);
+        const std::string anchor = found[2];
+        // The renderer draws only the label, on a picture just its size.
+        text.insert(static_cast<std::size_t>(found.position(0)) + std::strlen("<text"),
+                    " id=\"result\"");
+        std::ofstream(folder.file("marked.svg")) << text;
+        ASSERT_EQ(std::system(("rsvg-convert -i result " + folder.file("marked.svg") + " -o " +
+                               folder.file("label.png"))
+                                  .c_str()),
+                  0);
+        const double width = pngSize(contentsOf(folder.file("label.png"))).first;
+        const double start = anchor == "start" ? at : anchor == "end" ? at - width : at - width / 2;
+        // Clear of the frame's line by more than its width.
+        EXPECT_GT(start, left + 1) << anchor << " at " << at << ", " << width << " wide";
+        EXPECT_LT(start + width, right - 1) << anchor << " at " << at << ", " << width << " wide";
+    }
+}
+
+// Near full load thousands of probes fall on one pixel: the line lists
+// each pixel once.
+TEST(CurveSvg, CrowdedProbesAreOnePointOfTheLine) {
+    const TemporaryFolder folder;
+    const CommandRun run = runCommandLine(runCurve, {"1E-40", "5", "--svg", folder.file("c.svg")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = contentsOf(folder.file("c.svg"));
+    // Found by hand: std::regex recurses on each character of so long a list.
+    const std::string key = "points=\"";
+    const auto from = text.find(key, text.find("<polyline "));
+    ASSERT_NE(from, std::string::npos);
+    const auto to = text.find('"', from + key.size());
+    std::istringstream points(text.substr(from + key.size(), to - from - key.size()));
+    std::vector<std::string> line;
+    for (std::string point; points >> point;)
+        line.push_back(point);
+    ASSERT_GT(line.size(), 100u);
+    for (std::size_t i = 1; i < line.size(); ++i)
+        ASSERT_NE(line[i], line[i - 1]) << "point " << i;
 }
 
 // The README shows this picture; it must be what the command draws.
