@@ -31,8 +31,11 @@ std::string curve(const std::vector<std::string_view>& arguments) {
     const auto file = read.value("--svg");
     if (!file)
         return curveCsv(curve);
-    writeWholeFile(std::string(*file),
-                   curveSvg(curve, crystalRows(curve.design, checks, std::nullopt)));
+    const std::string path(*file);
+    std::string svg = curveSvg(curve, crystalRows(curve.design, checks, std::nullopt));
+    if (namesStandardOutput(path))
+        return svg;
+    writeOutputFile(path, svg);
     return "";
 }
 

@@ -1,10 +1,14 @@
 #include "commands/whole_file.h"
 
+#include "commands/temporary_file.h"
 #include "commands/usage_error.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,47 +19,156 @@ namespace {
     throw FileNotWritten{"cannot write " + quoted(path, path.size()) + ": " + std::strerror(error)};
 }
 
-bool writeAll(int fd, std::string_view contents) {
+// 0 once all is written, or the errno value that stopped it.
+int writeAll(int fd, std::string_view contents) {
     while (!contents.empty()) {
         const ssize_t written = ::write(fd, contents.data(), contents.size());
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
-            return false;
-        if (written == 0) {
-            errno = EIO;
-            return false;
-        }
+            return errno;
+        if (written == 0)
+            return EIO;
         contents.remove_prefix(static_cast<std::size_t>(written));
     }
-    return true;
+    return 0;
 }
 
-// mkstemp makes the file for its owner alone; the picture gets the mode a
-// file made the usual way gets.
+// As ">" opens it: created if missing, emptied if a file; a FIFO waits for
+// its reader, a device takes the bytes as it does.
+void writeInPlace(const std::string& path, std::string_view contents) {
+    int fd = -1;
+    do
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        fail(path, errno);
+    int error = writeAll(fd, contents);
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    if (error != 0)
+        fail(path, error);
+}
+
+// The mode a file made the usual way gets; mkstemp makes it for its owner
+// alone.
 mode_t usualMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
 }
 
-} // namespace
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
-void writeWholeFile(const std::string& path, std::string_view contents) {
-    // In the same folder, so that the rename replaces the file in one step.
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
+std::string nameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where a symlink at `path` ends: the file the rename must replace, and the
+// folder the temporary file must be made in.
+std::string followed(const std::string& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr)
         fail(path, errno);
+    return resolved;
+}
+
+enum class Replaced { Done, NotTheSame };
+
+// Writes the temporary file and renames it over `target`. NotTheSame when
+// the new file could not keep the old one's owner, or the folder takes no
+// new file while the file itself may be written: then it is written in
+// place, as ">" would.
+Replaced replaceWhole(const std::string& shown, const std::string& target,
+                      const std::optional<struct stat>& old, std::string_view contents) {
+    const int fd = temporary_file::make(folderOf(target), nameOf(target));
+    if (fd < 0) {
+        if (old && (errno == EACCES || errno == EPERM))
+            return Replaced::NotTheSame;
+        fail(shown, errno);
+    }
     int error = 0;
-    if (::fchmod(fd, usualMode()) != 0 || !writeAll(fd, contents))
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
+    if (old) {
+        // The owner first: a change of owner may clear mode bits.
+        struct stat made {};
+        if (::fstat(fd, &made) != 0)
+            error = errno;
+        else if ((made.st_uid != old->st_uid || made.st_gid != old->st_gid) &&
+                 ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+            ::close(fd);
+            temporary_file::remove();
+            return Replaced::NotTheSame;
+        }
+    }
+    // The set-ID bits are not carried over: the kernel drops them too when
+    // such a file is written.
+    const mode_t mode = old ? old->st_mode & 0777 : usualMode();
+    if (error == 0 && ::fchmod(fd, mode) != 0)
         error = errno;
     if (error == 0)
+        error = writeAll(fd, contents);
+    // On disk before it takes the old one's place, so that a crash leaves
+    // the old file or the new one, never an empty one.
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    if (error != 0) {
+        temporary_file::remove();
+        fail(shown, error);
+    }
+    error = temporary_file::renameOver(target);
+    if (error != 0)
+        fail(shown, error);
+    return Replaced::Done;
+}
+
+} // namespace
+
+bool namesStandardOutput(const std::string& path) {
+    if (path == "-")
+        return true;
+    struct stat named {};
+    struct stat output {};
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
+           named.st_dev == output.st_dev && named.st_ino == output.st_ino;
+}
+
+void writeOutputFile(const std::string& path, std::string_view contents) {
+    struct stat there {};
+    if (::stat(path.c_str(), &there) != 0) {
+        if (errno != ENOENT)
+            fail(path, errno);
+        struct stat link {};
+        // A symlink to nothing yet: ">" makes the file it names.
+        if (::lstat(path.c_str(), &link) == 0) {
+            writeInPlace(path, contents);
+            return;
+        }
+        replaceWhole(path, path, std::nullopt, contents);
         return;
-    ::unlink(temporary.c_str());
-    fail(path, error);
+    }
+    // A second name of the file would keep the old text if this one were
+    // replaced: written in place, the names stay one file, as cp and ">"
+    // keep them. A reader may then see the file half-written; with other
+    // names to it, that is the lesser harm.
+    if (!S_ISREG(there.st_mode) || there.st_nlink > 1) {
+        writeInPlace(path, contents);
+        return;
+    }
+    // Whom ">" lets write the file: for root, any file on a writable file
+    // system, whatever its mode.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        fail(path, errno);
+    if (replaceWhole(path, followed(path), there, contents) == Replaced::NotTheSame)
+        writeInPlace(path, contents);
 }

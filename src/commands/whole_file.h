@@ -8,7 +8,19 @@ struct FileNotWritten {
     std::string message;
 };
 
-// Writes `contents` as the file at `path`, replacing any file there, or
-// leaves everything as it was and throws FileNotWritten: a reader never
-// sees a half-written file, and a failure leaves none behind.
-void writeWholeFile(const std::string& path, std::string_view contents);
+// True for "-" and for a path that names this process's standard output
+// itself (/dev/stdout, /proc/self/fd/1): the caller writes there instead.
+bool namesStandardOutput(const std::string& path);
+
+// Writes `contents` as the file at `path`, as the output option of a
+// careful tool does, or throws FileNotWritten saying why:
+// - a device, a FIFO or anything else not a regular file is opened and
+//   written in place, as the shell's ">" writes it;
+// - a symlink is followed, and what stands at its end decides;
+// - a regular file, or a name not there yet, is replaced whole through a
+//   file made beside it, so a reader never sees half of it; the new file
+//   keeps the old one's permissions and owner, and a file the user may not
+//   write is refused as ">" would refuse it. When the replacement could not
+//   be the same file to its other names or its owner, it is written in
+//   place instead (see whole_file.cpp).
+void writeOutputFile(const std::string& path, std::string_view contents);

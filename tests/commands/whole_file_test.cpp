@@ -1,42 +1,204 @@
+// Every case on private copies in a folder of the test's own: device nodes
+// made with mknod, a FIFO, links and files with their own modes.
 #include "commands/whole_file.h"
 
 #include "commands/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
+
+// The owner and group the tests give a file, as no user of this machine is.
+constexpr uid_t someoneElse = 4321;
+constexpr gid_t someGroup = 8765;
+// An unprivileged user's ids, for what ">" refuses.
+constexpr uid_t nobody = 65534;
 
 std::string contentsOf(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+void put(const std::string& path, const std::string& text, mode_t mode = 0644) {
+    std::ofstream(path, std::ios::binary) << text;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+struct stat statusOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+// Device nodes and other owners need root; the suite runs as root here and
+// in CI.
+#define REQUIRE_ROOT()                                                                             \
+    if (::geteuid() != 0)                                                                          \
+    GTEST_SKIP() << "needs root: mknod and chown"
+
 TEST(WholeFile, ReplacesTheFileWithTheUsualModeAndNothingBeside) {
     const TemporaryFolder folder;
     const std::string path = folder.file("curve.svg");
-    writeWholeFile(path, "first, and longer");
-    writeWholeFile(path, "second");
+    writeOutputFile(path, "first, and longer");
+    writeOutputFile(path, "second");
     EXPECT_EQ(contentsOf(path), "second");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"curve.svg"});
-    struct stat status {};
-    ASSERT_EQ(::stat(path.c_str(), &status), 0);
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+    EXPECT_EQ(statusOf(path).st_mode & 0777, 0666 & ~mask);
 }
 
 TEST(WholeFile, AFailureLeavesWhatWasThere) {
     const TemporaryFolder folder;
     const std::string path = folder.file("curve.svg");
-    writeWholeFile(path, "kept");
+    writeOutputFile(path, "kept");
     // A file in place of the folder: nothing can be made there.
-    EXPECT_THROW(writeWholeFile(folder.file("curve.svg/inside"), "lost"), FileNotWritten);
+    EXPECT_THROW(writeOutputFile(folder.file("curve.svg/inside"), "lost"), FileNotWritten);
     EXPECT_EQ(contentsOf(path), "kept");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"curve.svg"});
+}
+
+TEST(WholeFile, AReplacedFileKeepsItsModeAndOwner) {
+    REQUIRE_ROOT();
+    const TemporaryFolder folder;
+    const std::string path = folder.file("private.svg");
+    put(path, "old", 0600);
+    ASSERT_EQ(::chown(path.c_str(), someoneElse, someGroup), 0);
+    const ino_t before = statusOf(path).st_ino;
+    writeOutputFile(path, "new");
+    const struct stat after = statusOf(path);
+    EXPECT_EQ(contentsOf(path), "new");
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(after.st_uid, someoneElse);
+    EXPECT_EQ(after.st_gid, someGroup);
+    EXPECT_NE(after.st_ino, before) << "replaced whole, not written in place";
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"private.svg"});
+}
+
+TEST(WholeFile, ADeviceIsWrittenInPlaceAndKeepsBeingOne) {
+    REQUIRE_ROOT();
+    const TemporaryFolder folder;
+    // Copies of /dev/null and /dev/full: the same numbers, a private node.
+    const std::string null = folder.file("null");
+    const std::string full = folder.file("full");
+    ASSERT_EQ(::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    writeOutputFile(null, "picture");
+    try {
+        writeOutputFile(full, "picture");
+        ADD_FAILURE() << "a full device took the picture";
+    } catch (const FileNotWritten& error) {
+        EXPECT_EQ(error.message, "cannot write '" + full + "': No space left on device");
+    }
+    for (const std::string& node : {null, full}) {
+        const struct stat status = statusOf(node);
+        EXPECT_TRUE(S_ISCHR(status.st_mode)) << node;
+    }
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"full", "null"}));
+}
+
+TEST(WholeFile, AFifoIsWrittenInPlaceToItsReader) {
+    const TemporaryFolder folder;
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string read;
+    std::thread reader([&] { read = contentsOf(fifo); });
+    writeOutputFile(fifo, "picture");
+    reader.join();
+    EXPECT_EQ(read, "picture");
+    EXPECT_TRUE(S_ISFIFO(statusOf(fifo).st_mode));
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"fifo"});
+}
+
+TEST(WholeFile, ASymlinkIsFollowedAndItsTargetReplacedInItsOwnFolder) {
+    const TemporaryFolder folder;
+    ASSERT_EQ(::mkdir(folder.file("real").c_str(), 0755), 0);
+    put(folder.file("real/curve.svg"), "old", 0640);
+    ASSERT_EQ(::symlink("real/curve.svg", folder.file("link").c_str()), 0);
+    writeOutputFile(folder.file("link"), "new");
+    EXPECT_TRUE(S_ISLNK(statusOf(folder.file("link")).st_mode));
+    EXPECT_EQ(contentsOf(folder.file("real/curve.svg")), "new");
+    EXPECT_EQ(statusOf(folder.file("real/curve.svg")).st_mode & 0777, 0640u);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"link", "real"}));
+
+    // One that points nowhere yet: the file it names is made, as ">" makes it.
+    ASSERT_EQ(::symlink("real/later.svg", folder.file("ahead").c_str()), 0);
+    writeOutputFile(folder.file("ahead"), "made");
+    EXPECT_TRUE(S_ISLNK(statusOf(folder.file("ahead")).st_mode));
+    EXPECT_EQ(contentsOf(folder.file("real/later.svg")), "made");
+}
+
+TEST(WholeFile, HardLinkedNamesStayOneFile) {
+    const TemporaryFolder folder;
+    put(folder.file("one"), "old");
+    ASSERT_EQ(::link(folder.file("one").c_str(), folder.file("two").c_str()), 0);
+    writeOutputFile(folder.file("one"), "new");
+    EXPECT_EQ(contentsOf(folder.file("two")), "new");
+    EXPECT_EQ(statusOf(folder.file("one")).st_nlink, 2u);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"one", "two"}));
+}
+
+TEST(WholeFile, ANameAtTheFileSystemsLimitStillGetsItsTemporaryFile) {
+    const TemporaryFolder folder;
+    // 254 bytes: one below the usual limit, no room for a suffix.
+    const std::string name(254, 'n');
+    writeOutputFile(folder.file(name), "first");
+    writeOutputFile(folder.file(name), "second");
+    EXPECT_EQ(contentsOf(folder.file(name)), "second");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{name});
+}
+
+// A read-only file: ">" writes it for root, and refuses it to anyone else.
+TEST(WholeFile, AReadOnlyFileIsRefusedAsTheShellWouldRefuseIt) {
+    REQUIRE_ROOT();
+    const TemporaryFolder folder;
+    const std::string path = folder.file("kept.svg");
+    put(path, "old", 0444);
+    // The folder lets anyone make files: only the file's mode refuses.
+    ASSERT_EQ(::chmod(folder.file("").c_str(), 0777), 0);
+    ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int status = 2;
+        if (::setgid(nobody) == 0 && ::setuid(nobody) == 0) {
+            try {
+                writeOutputFile(path, "new");
+                status = 1;
+            } catch (const FileNotWritten& error) {
+                status = error.message == "cannot write '" + path + "': Permission denied" ? 0 : 3;
+            }
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "0 refused, 1 written, 2 not made nobody, 3 another message: " << status;
+    EXPECT_EQ(contentsOf(path), "old");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"kept.svg"});
+
+    writeOutputFile(path, "new");
+    EXPECT_EQ(contentsOf(path), "new");
+    EXPECT_EQ(statusOf(path).st_mode & 07777, 0444u);
+}
+
+TEST(WholeFile, StandardOutputByDashOrByItsOwnName) {
+    EXPECT_TRUE(namesStandardOutput("-"));
+    EXPECT_TRUE(namesStandardOutput("/proc/self/fd/1"));
+    const TemporaryFolder folder;
+    put(folder.file("other"), "");
+    EXPECT_FALSE(namesStandardOutput(folder.file("other")));
+    EXPECT_FALSE(namesStandardOutput(folder.file("missing")));
 }
 
 } // namespace

@@ -6,9 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -145,6 +154,112 @@ TEST(CommandLine, ACommandsOutputFollowsTheSameRules) {
         {"sh", "-c", "exec " + shellQuoted(program) + " crystals 500 5 >/dev/full"});
     EXPECT_EQ(full.status, 3);
     EXPECT_EQ(full.errors, "kmitocet crystals: cannot write the output: No space left on device\n");
+}
+
+// The picture on standard output: by "-", or by a name of standard output
+// itself (as /dev/stdout is), which is then written where it stands, here
+// appended to.
+TEST(CommandLine, ThePictureGoesToStandardOutputByDashOrByItsName) {
+    e2e::TempDir dir;
+    const CommandResult file = runWith({"curve", "500", "5", "--svg", dir.file("c.svg")});
+    ASSERT_EQ(file.status, 0) << file.errors;
+    const std::optional<std::string> picture = dir.read("c.svg");
+    ASSERT_TRUE(picture.has_value());
+    const CommandResult dash = runWith({"curve", "500", "5", "--svg", "-"});
+    EXPECT_EQ(dash.status, 0) << dash.errors;
+    EXPECT_EQ(dash.output, *picture);
+
+    // A private link as /dev/stdout is one: a program that replaced what
+    // stands at the path would replace only this link.
+    dir.write("log", "before\n");
+    ASSERT_EQ(::symlink("/proc/self/fd/1", dir.file("stdout").c_str()), 0);
+    const CommandResult named = e2e::runCommand({"sh", "-c",
+                                                 shellQuoted(program) + " curve 500 5 --svg " +
+                                                     shellQuoted(dir.file("stdout")) + " >>" +
+                                                     shellQuoted(dir.file("log"))});
+    EXPECT_EQ(named.status, 0) << named.errors;
+    EXPECT_EQ(dir.read("log"), "before\n" + *picture);
+    EXPECT_EQ(named.errors, "");
+}
+
+struct StoppedWrite {
+    bool stopped = false;               // it stopped at the write's end
+    std::vector<std::string> whileHeld; // the folder's names then
+    int status = -1;                    // the wait status at the end
+};
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs `curve --svg PATH` until it has written its temporary file whole and
+// stopped itself, then sends `signal` and lets it go on.
+StoppedWrite signalDuringTheWrite(const std::string& path, int signal, bool ignoredFromStart) {
+    const std::string folder = path.substr(0, path.rfind('/'));
+    StoppedWrite run;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("LD_PRELOAD", KMITOCET_STOP_AT_FSYNC, 1);
+        // A sanitizer's run time would insist on being loaded first.
+        ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+        const struct rlimit noCore { 0, 0 };
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        if (ignoredFromStart)
+            ::signal(signal, SIG_IGN);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::execl(program.c_str(), program.c_str(), "curve", "500", "5", "--svg", path.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (child < 0)
+        return run;
+    int status = 0;
+    if (::waitpid(child, &status, WUNTRACED) != child)
+        return run;
+    run.stopped = WIFSTOPPED(status);
+    if (run.stopped) {
+        run.whileHeld = namesIn(folder);
+        ::kill(child, signal);
+        ::kill(child, SIGCONT);
+        if (::waitpid(child, &status, 0) != child)
+            return run;
+    }
+    run.status = status;
+    return run;
+}
+
+// No temporary file outlives the run, whichever signal ends it while it
+// exists; one ignored from the start lets the picture take its place.
+TEST(CommandLine, ASignalDuringTheWriteLeavesTheOldFileAndNoOther) {
+    if (KMITOCET_UNDER_EMULATOR)
+        GTEST_SKIP() << "the emulator does not preload a library into the program";
+    // SIGPIPE is not among them: the commands ignore it, to see a closed
+    // pipe as a failed write.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGXCPU}) {
+        SCOPED_TRACE(strsignal(signal));
+        e2e::TempDir dir;
+        dir.write("pic.svg", "old");
+        const StoppedWrite run = signalDuringTheWrite(dir.file("pic.svg"), signal, false);
+        ASSERT_TRUE(run.stopped) << "the program did not stop at its fsync: " << run.status;
+        ASSERT_EQ(run.whileHeld.size(), 2u) << "no temporary file beside the old one";
+        EXPECT_EQ(run.whileHeld[1].rfind("pic.svg.", 0), 0u) << run.whileHeld[1];
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal) << run.status;
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"pic.svg"});
+        EXPECT_EQ(dir.read("pic.svg"), "old");
+    }
+    e2e::TempDir dir;
+    dir.write("pic.svg", "old");
+    const StoppedWrite ignored = signalDuringTheWrite(dir.file("pic.svg"), SIGHUP, true);
+    ASSERT_TRUE(ignored.stopped);
+    EXPECT_TRUE(WIFEXITED(ignored.status) && WEXITSTATUS(ignored.status) == 0) << ignored.status;
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"pic.svg"});
+    EXPECT_EQ(dir.read("pic.svg")->rfind("<?xml", 0), 0u);
 }
 
 // In a real terminal: the refusal is one line below what stood there
