@@ -199,8 +199,12 @@ expect_copyright() {
 # override (with its reason) in the package's own overrides file.
 expect_lintian_clean() {
   command -v lintian >/dev/null || fail "lintian is not installed (scripts/test.sh installs it)"
-  local status=0
-  lintian --fail-on error,warning --display-info "$1" >"$scratch/lintian" 2>&1 || status=$?
+  local status=0 unoptimised=()
+  # Without the optimiser there is no _FORTIFY_SOURCE, so a Debug (or
+  # sanitizer) build's program has no checked calls; a user's build has.
+  [ "${KMITOCET_BUILD_TYPE:-}" = Debug ] && unoptimised=(--suppress-tags hardening-no-fortify-functions)
+  lintian --fail-on error,warning --display-info "${unoptimised[@]}" "$1" >"$scratch/lintian" 2>&1 ||
+    status=$?
   [ "$status" -eq 0 ] || fail "lintian (status $status):"$'\n'"$(cat "$scratch/lintian")"
   if grep -q '^[EWI]: ' "$scratch/lintian"; then
     fail "lintian's tags without an override:"$'\n'"$(cat "$scratch/lintian")"
