@@ -2,6 +2,7 @@
 
 #include "commands/design_head.h"
 #include "commands/figure.h"
+#include "model/design.h"
 
 #include <algorithm>
 #include <string_view>
@@ -13,9 +14,10 @@ using Cells = std::vector<std::string>;
 constexpr std::string_view ratingNote = "above 12 MHz: the parts are rated to 12 MHz at 2.7 to "
                                         "6 V; 24 MHz needs 4.0 to 6.0 V";
 
-// At 3 V a crystal above 12 MHz runs the part beyond its rating.
+// A crystal above the supply line's rating (at 3 V, 12 MHz) runs the part
+// beyond it.
 bool beyondRating(const CrystalsReport& report, const CrystalRow& row) {
-    return report.design.point.voltage == 3 && row.frequency > 12;
+    return row.frequency > design::supplyLineAt(report.design.point.voltage)->ratedMegahertz;
 }
 
 bool anyBeyondRating(const CrystalsReport& report) {

@@ -2,6 +2,7 @@
 
 #include "commands/command_line_number.h"
 #include "commands/usage_error.h"
+#include "model/design.h"
 #include "runtime/real_arithmetic.h"
 
 DesignPoint readDesignPoint(std::string_view speed, std::string_view voltage) {
@@ -18,7 +19,7 @@ DesignPoint readDesignPoint(std::string_view speed, std::string_view voltage) {
         throw UsageError{"the speed is too small: " + quoted(speed) +
                          " cycles/ms is 0 cycles/us in single precision"};
     point.voltage = readStoredArgument(voltage, "the voltage");
-    if (point.voltage != 3 && point.voltage != 5)
+    if (!design::supplyLineAt(point.voltage))
         throw UsageError{"the voltage must be 3 or 5 (V): " + quoted(voltage)};
     return point;
 }

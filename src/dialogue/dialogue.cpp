@@ -8,11 +8,13 @@
 #include "dialogue/out_of_range_menu.h"
 #include "dialogue/print_statement.h"
 #include "dialogue/speed_refusal.h"
+#include "model/design.h"
 #include "model/frequency_search.h"
 #include "runtime/positions.h"
 #include "runtime/real_arithmetic.h"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace {
@@ -49,7 +51,8 @@ bool enterSpeed(DialogueContext& context) {
     return context.frame.decide(s.requiredSpeed <= 2000, at::speedAccepted);
 }
 
-// Asks until the voltage is 3 or 5, clearing the screen each time.
+// Asks until the voltage is one of a supply line, clearing the screen each
+// time. Every line decides whether the entry is not its voltage.
 void enterVoltage(DialogueContext& context) {
     DialogueState& s = context.state;
     ProgramFrame& frame = context.frame;
@@ -69,9 +72,11 @@ void enterVoltage(DialogueContext& context) {
                     readNumber(context.screen, context.keyboard,
                                "zadej napajeci napeti (3 nebo 5V)                    "),
                     at::voltage);
-        const bool notThree = frame.decide(s.supplyVoltage != 3, at::voltageNotThree);
-        const bool notFive = frame.decide(s.supplyVoltage != 5, at::voltageNotFive);
-        if (!(notThree && notFive))
+        bool accepted = false;
+        for (std::size_t i = 0; i < design::supplyLines.size(); ++i)
+            if (!frame.decide(s.supplyVoltage != design::supplyLines[i].volts, at::voltageIsNot[i]))
+                accepted = true;
+        if (accepted)
             return;
     }
 }

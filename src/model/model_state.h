@@ -6,7 +6,7 @@
 // and write. Every field is a single and changes only through a check
 // point's store.
 struct ModelState {
-    SingleReal supplyVoltage = 0;        // volts, 3 or 5 once accepted
+    SingleReal supplyVoltage = 0;        // volts, a supply line's once accepted
     SingleReal cyclesPerMicrosecond = 0; // machine cycles per microsecond
     SingleReal fullLoadFrequency = 0;    // MHz at which the work takes all the time
     SingleReal probeFrequency = 0;       // MHz at which the search stopped

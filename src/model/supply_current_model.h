@@ -1,10 +1,14 @@
 #pragma once
 
 #include "model/check_points.h"
+#include "model/design.h"
 #include "model/model_state.h"
 #include "runtime/extended_real.h"
 #include "runtime/positions.h"
 #include "runtime/real_arithmetic.h"
+
+#include <array>
+#include <cstddef>
 
 // The average supply current of an AT89C2051 that must deliver a given
 // number of machine cycles per microsecond at a given crystal frequency:
@@ -12,7 +16,7 @@
 // drawing a current that grows in a straight line with the frequency.
 struct SupplyCurrentModel {
     // Where each store and decision of one caller checks for a fault.
-    using Positions = positions::ModelPositions;
+    using Positions = positions::ModelPositions<positions::supplyLineCount>;
 
     // Stores utilisation and then averageCurrent for `frequency` (MHz) at
     // the state's supply voltage and speed; changes nothing else. `Checks`
@@ -20,23 +24,22 @@ struct SupplyCurrentModel {
     // then called directly, at every step of the search.
     template <class Checks>
     static void evaluate(ModelState& state, Checks& checks, SingleReal frequency,
-                         const Positions& at);
+                         const Positions& at) {
+        static_assert(design::supplyLines.size() == positions::supplyLineCount);
+        evaluate(state, checks, frequency, design::supplyLines, at);
+    }
+
+    // The same on any table of supply lines: each line decides at its own
+    // positions whether the supply is its voltage, in the table's order.
+    template <class Checks, std::size_t Lines>
+    static void evaluate(ModelState& state, Checks& checks, SingleReal frequency,
+                         const std::array<design::SupplyLine, Lines>& table,
+                         const positions::ModelPositions<Lines>& at);
 
 private:
-    // Current in mA of the active and the idle mode: slope times MHz plus base.
-    struct CurrentLines {
-        float activeSlope;
-        float activeBase;
-        float idleSlope;
-        float idleBase;
-    };
-
-    static constexpr CurrentLines atThreeVolts{0.21f, 1.9f, 0.06f, 0.25f};
-    static constexpr CurrentLines atFiveVolts{0.43f, 6, 0.1f, 1.2f};
-
     // (f × active slope + active base) × D + (f × idle slope + idle base) × (1 − D),
     // one rounding an operation, in exactly this order.
-    static ExtendedReal averageCurrent(const CurrentLines& lines, SingleReal frequency,
+    static ExtendedReal averageCurrent(const design::CurrentLines& lines, SingleReal frequency,
                                        SingleReal utilisation) {
         ExtendedReal active = multiply(frequency, lines.activeSlope);
         active = add(active, lines.activeBase);
@@ -49,19 +52,17 @@ private:
     }
 };
 
-template <class Checks>
+template <class Checks, std::size_t Lines>
 void SupplyCurrentModel::evaluate(ModelState& state, Checks& checks, SingleReal frequency,
-                                  const Positions& at) {
+                                  const std::array<design::SupplyLine, Lines>& table,
+                                  const positions::ModelPositions<Lines>& at) {
     // f MHz gives f / 12 machine cycles per microsecond.
-    const ExtendedReal cyclesAvailable = divide(frequency, 12);
+    const ExtendedReal cyclesAvailable = divide(frequency, design::periodsPerMachineCycle);
     checks.store(state.utilisation, divide(state.cyclesPerMicrosecond, cyclesAvailable),
                  at.utilisation);
-    if (checks.decide(state.supplyVoltage == 3, at.threeVolts))
-        checks.store(state.averageCurrent,
-                     averageCurrent(atThreeVolts, frequency, state.utilisation),
-                     at.currentAtThreeVolts);
-    if (checks.decide(state.supplyVoltage == 5, at.fiveVolts))
-        checks.store(state.averageCurrent,
-                     averageCurrent(atFiveVolts, frequency, state.utilisation),
-                     at.currentAtFiveVolts);
+    for (std::size_t i = 0; i < Lines; ++i)
+        if (checks.decide(state.supplyVoltage == table[i].volts, at.lines[i].isThisVoltage))
+            checks.store(state.averageCurrent,
+                         averageCurrent(table[i].current, frequency, state.utilisation),
+                         at.lines[i].current);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 // Positions: the number the run-time error report prints after
 // "at pgm-ctr:" to say where the run stopped. Every check point (after a
@@ -14,34 +15,44 @@
 // are only ordered by where they stand in the dialogue.
 namespace positions {
 
+// Lines of the model's table of supplies: each has its own positions below,
+// as many as there are lines, in the table's order.
+inline constexpr std::size_t supplyLineCount = 2;
+
 namespace dialogue {
 inline constexpr int countReset = 68;
 inline constexpr int speed = 291;
 inline constexpr int speedAccepted = 318;
 inline constexpr int fullUseLine = 612;
 inline constexpr int voltage = 807;
-inline constexpr int voltageNotThree = 833;
-inline constexpr int voltageNotFive = 858;
+// The decision that the entry is not a supply line's voltage, one a line.
+inline constexpr std::array<int, supplyLineCount> voltageIsNot{833, 858};
 inline constexpr int cyclesPerMicrosecond = 884;
 inline constexpr int traceLine = 1180;
 inline constexpr int repeat = 2329;
 inline constexpr int repeatChosen = 2355;
 } // namespace dialogue
 
-// The supply-current model's five, once for each of its two callers.
-struct ModelPositions {
+// A supply line's two in the supply-current model: the decision whether
+// the supply is its voltage, and the store of its current.
+struct SupplyLinePositions {
+    int isThisVoltage;
+    int current;
+};
+
+// The supply-current model's, once for each of its two callers: the
+// utilisation's store, then a line's two for each line of the model's
+// table, in the table's order.
+template <std::size_t Lines> struct ModelPositions {
     int utilisation;
-    int threeVolts;
-    int currentAtThreeVolts;
-    int fiveVolts;
-    int currentAtFiveVolts;
+    std::array<SupplyLinePositions, Lines> lines;
 };
 
 namespace search {
 inline constexpr int fullLoad = 905;
 inline constexpr int fullLoadCopy = 912;
 inline constexpr int lowestStart = 918;
-inline constexpr ModelPositions model{991, 1003, 1051, 1097, 1148};
+inline constexpr ModelPositions<supplyLineCount> model{991, {{{1003, 1051}, {1097, 1148}}}};
 inline constexpr int currentRose = 1236;
 inline constexpr int aboveMaximum = 1262;
 inline constexpr int lowestCurrent = 1315;
@@ -66,7 +77,7 @@ namespace check {
 inline constexpr int chosen = 1796;
 inline constexpr int aboveMaximum = 1820;
 inline constexpr int aboveFullLoad = 1845;
-inline constexpr ModelPositions model{1880, 1892, 1940, 1986, 2037};
+inline constexpr ModelPositions<supplyLineCount> model{1880, {{{1892, 1940}, {1986, 2037}}}};
 inline constexpr int currentLine = 2080;
 inline constexpr int utilisationLine = 2121;
 inline constexpr int ratioLine = 2165;
@@ -79,57 +90,44 @@ inline constexpr int countAboveFour = 2508;
 inline constexpr int frequencyLine = 2545;
 } // namespace refusal
 
-// Every position above, for the test that no two are the same.
-inline constexpr std::array all{
-    dialogue::countReset,
-    dialogue::speed,
-    dialogue::speedAccepted,
-    dialogue::fullUseLine,
-    dialogue::voltage,
-    dialogue::voltageNotThree,
-    dialogue::voltageNotFive,
-    dialogue::cyclesPerMicrosecond,
-    dialogue::traceLine,
-    dialogue::repeat,
-    dialogue::repeatChosen,
-    search::fullLoad,
-    search::fullLoadCopy,
-    search::lowestStart,
-    search::model.utilisation,
-    search::model.threeVolts,
-    search::model.currentAtThreeVolts,
-    search::model.fiveVolts,
-    search::model.currentAtFiveVolts,
-    search::currentRose,
-    search::aboveMaximum,
-    search::lowestCurrent,
-    search::nextProbe,
-    search::probeUnmoved,
-    menu::choice,
-    menu::choiceIsEnd,
-    menu::choiceIsAgain,
-    report::fullLoadLine,
-    report::optimumLine,
-    report::currentLine,
-    report::utilisationLine,
-    check::chosen,
-    check::aboveMaximum,
-    check::aboveFullLoad,
-    check::model.utilisation,
-    check::model.threeVolts,
-    check::model.currentAtThreeVolts,
-    check::model.fiveVolts,
-    check::model.currentAtFiveVolts,
-    check::currentLine,
-    check::utilisationLine,
-    check::ratioLine,
-    refusal::count,
-    refusal::countIs[0],
-    refusal::countIs[1],
-    refusal::countIs[2],
-    refusal::countIs[3],
-    refusal::countAboveFour,
-    refusal::frequencyLine,
-};
+template <std::size_t... Sizes>
+constexpr std::array<int, (Sizes + ...)> joined(const std::array<int, Sizes>&... parts) {
+    std::array<int, (Sizes + ...)> all{};
+    std::size_t next = 0;
+    const auto append = [&](const auto& part) {
+        for (const int position : part)
+            all[next++] = position;
+    };
+    (append(parts), ...);
+    return all;
+}
+
+template <std::size_t Lines>
+constexpr std::array<int, 1 + 2 * Lines> flattened(const ModelPositions<Lines>& model) {
+    std::array<int, 1 + 2 * Lines> all{model.utilisation};
+    for (std::size_t i = 0; i < Lines; ++i) {
+        all[1 + 2 * i] = model.lines[i].isThisVoltage;
+        all[2 + 2 * i] = model.lines[i].current;
+    }
+    return all;
+}
+
+// Every position above, for the test that no two are the same; a supply
+// line's come in with its caller's.
+inline constexpr std::array all = joined(
+    std::array{
+        dialogue::countReset,  dialogue::speed,         dialogue::speedAccepted,
+        dialogue::fullUseLine, dialogue::voltage,       dialogue::cyclesPerMicrosecond,
+        dialogue::traceLine,   dialogue::repeat,        dialogue::repeatChosen,
+        search::fullLoad,      search::fullLoadCopy,    search::lowestStart,
+        search::currentRose,   search::aboveMaximum,    search::lowestCurrent,
+        search::nextProbe,     search::probeUnmoved,    menu::choice,
+        menu::choiceIsEnd,     menu::choiceIsAgain,     report::fullLoadLine,
+        report::optimumLine,   report::currentLine,     report::utilisationLine,
+        check::chosen,         check::aboveMaximum,     check::aboveFullLoad,
+        check::currentLine,    check::utilisationLine,  check::ratioLine,
+        refusal::count,        refusal::countAboveFour, refusal::frequencyLine,
+    },
+    dialogue::voltageIsNot, flattened(search::model), flattened(check::model), refusal::countIs);
 
 } // namespace positions
