@@ -1,6 +1,7 @@
 #include "commands/crystal_rows.h"
 
 #include "console/number_reader.h"
+#include "model/design.h"
 #include "model/supply_current_model.h"
 #include "runtime/positions.h"
 #include "runtime/real_arithmetic.h"
@@ -17,7 +18,8 @@ std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& c
     for (const StandardCrystal& crystal : standardCrystals) {
         CrystalRow row{crystal, 0, 0, 0, 0, std::nullopt, std::nullopt};
         checks.store(row.frequency, parseNumber(crystal.megahertz), at::chosen);
-        if (!(row.frequency > design.state.fullLoadFrequency && row.frequency <= 24))
+        if (!(row.frequency > design.state.fullLoadFrequency &&
+              row.frequency <= design::maximumMegahertz))
             continue;
         ModelState state = design.state;
         SupplyCurrentModel::evaluate(state, checks, row.frequency, at::model);

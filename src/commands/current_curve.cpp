@@ -1,5 +1,6 @@
 #include "commands/current_curve.h"
 
+#include "model/design.h"
 #include "model/frequency_search.h"
 #include "model/supply_current_model.h"
 #include "runtime/positions.h"
@@ -39,7 +40,7 @@ CurrentCurve currentCurve(const DesignPoint& point, CheckPoints& checks) {
         return curve;
     ModelState walk = curve.design.state;
     CurveRecorder recorder(walk, curve.points);
-    while (!(walk.probeFrequency > 24)) {
+    while (!(walk.probeFrequency > design::maximumMegahertz)) {
         checks.store(walk.probeFrequency,
                      multiply(FrequencySearch::stepFactor, walk.probeFrequency), at::nextProbe);
         SupplyCurrentModel::evaluate(walk, checks, walk.probeFrequency, at::model);

@@ -1,6 +1,7 @@
 #include "commands/design_head.h"
 
 #include "commands/figure.h"
+#include "model/design.h"
 #include "runtime/real_arithmetic.h"
 
 #include <string_view>
@@ -21,7 +22,7 @@ std::vector<std::string> designHead(const SearchedDesign& design) {
     std::vector<std::string> lines{
         line("speed", design.point.speed, "cycles/ms"),
         line("supply", design.point.voltage, "V"),
-        line("full-load frequency", multiply(12, s.cyclesPerMicrosecond), "MHz"),
+        line("full-load frequency", design::fullLoadMegahertz(s.cyclesPerMicrosecond), "MHz"),
         line(found ? "optimum frequency" : "search stopped at", s.probeFrequency, "MHz"),
         line("least current", s.lowestCurrent, "mA"),
         line("utilisation", multiply(100, s.utilisation), "%"),

@@ -11,9 +11,9 @@ DesignPoint readDesignPoint(std::string_view speed, std::string_view voltage) {
     // Compared as stored, as the dialogue compares: "2000.00006" is 2000.
     if (point.speed <= 0)
         throw UsageError{"the speed must be more than 0 cycles/ms: " + quoted(speed)};
-    if (point.speed > 2000)
+    if (point.speed > design::speedLimit)
         throw UsageError{"the speed must be at most 2000 cycles/ms (24 MHz): " + quoted(speed)};
-    storeSingle(point.cyclesPerMicrosecond, divide(point.speed, 1000));
+    storeSingle(point.cyclesPerMicrosecond, design::cyclesPerMicrosecondOf(point.speed));
     // The dialogue would stop at its first probe with a division by zero.
     if (point.cyclesPerMicrosecond == 0)
         throw UsageError{"the speed is too small: " + quoted(speed) +

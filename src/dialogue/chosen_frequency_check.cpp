@@ -3,6 +3,7 @@
 #include "console/read_number.h"
 #include "dialogue/frame_check_points.h"
 #include "dialogue/print_statement.h"
+#include "model/design.h"
 #include "model/supply_current_model.h"
 #include "runtime/positions.h"
 #include "runtime/real_arithmetic.h"
@@ -24,7 +25,7 @@ void checkChosenFrequency(DialogueContext& context) {
                     readNumber(screen, context.keyboard, "zadej zvoleny kmitocet [MHz]   "),
                     at::chosen);
         // Above the processor's limit it is only a warning: still evaluated.
-        if (frame.decide(s.chosenFrequency > 24, at::aboveMaximum))
+        if (frame.decide(s.chosenFrequency > design::maximumMegahertz, at::aboveMaximum))
             printLine(screen,
                       "Varovani, zvoleny kmitocet je vetsi, nez max. kmitocet procesoru 24 MHz");
         if (frame.decide(s.chosenFrequency > s.fullLoadFrequency, at::aboveFullLoad))

@@ -48,7 +48,7 @@ bool enterSpeed(DialogueContext& context) {
                         readNumber(context.screen, context.keyboard,
                                    "cyklech / milisec. (odpovida frekvenci krystalu/12 v KHz)    "),
                         at::speed);
-    return context.frame.decide(s.requiredSpeed <= 2000, at::speedAccepted);
+    return context.frame.decide(s.requiredSpeed <= design::speedLimit, at::speedAccepted);
 }
 
 // Asks until the voltage is one of a supply line, clearing the screen each
@@ -64,7 +64,7 @@ void enterVoltage(DialogueContext& context) {
         PrintStatement(context.screen, frame, at::fullUseLine)
             .text("Pro 100% vyuziti vypocetni rychlosti by mel krystal kmitocet")
             .zone()
-            .number(divide(multiply(12, s.requiredSpeed), 1000))
+            .number(design::fullLoadMegahertzOfEntry(s.requiredSpeed))
             .zone()
             .text("MHz")
             .end();
@@ -132,7 +132,8 @@ void runDialogue(Screen& screen, Keyboard& keyboard, ProgramFrame& frame) {
                 continue;
             }
             enterVoltage(context);
-            frame.store(state.cyclesPerMicrosecond, divide(state.requiredSpeed, 1000),
+            frame.store(state.cyclesPerMicrosecond,
+                        design::cyclesPerMicrosecondOf(state.requiredSpeed),
                         at::cyclesPerMicrosecond);
             // A search that could not move found no minimum either.
             if (searchFrequency(context) != SearchOutcome::MinimumFound) {

@@ -1,6 +1,7 @@
 #include "dialogue/optimum_report.h"
 
 #include "dialogue/print_statement.h"
+#include "model/design.h"
 #include "runtime/positions.h"
 #include "runtime/real_arithmetic.h"
 
@@ -30,7 +31,7 @@ void printOptimumReport(DialogueContext& context) {
 
     printEmptyLines(context.screen, 3);
     printRow(context, at::fullLoadLine, "kmitocet odpovidajici zadane rychlosti  ",
-             multiply(12, s.cyclesPerMicrosecond), " [ MHz ]");
+             design::fullLoadMegahertz(s.cyclesPerMicrosecond), " [ MHz ]");
     printRow(context, at::optimumLine, "optimalni kmitocet krystalu   ", s.probeFrequency,
              " [ MHz ]");
     printRow(context, at::currentLine, "spotreba                      ", s.lowestCurrent,

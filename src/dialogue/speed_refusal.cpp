@@ -1,6 +1,7 @@
 #include "dialogue/speed_refusal.h"
 
 #include "dialogue/print_statement.h"
+#include "model/design.h"
 #include "runtime/positions.h"
 #include "runtime/real_arithmetic.h"
 
@@ -36,7 +37,7 @@ void refuseSpeed(DialogueContext& context) {
     PrintStatement(context.screen, frame, at::frequencyLine)
         .text("kmitocet krystalu by byl")
         .zone()
-        .number(divide(multiply(12, s.requiredSpeed), 1000))
+        .number(design::fullLoadMegahertzOfEntry(s.requiredSpeed))
         .zone()
         .text("MHz ")
         .end();

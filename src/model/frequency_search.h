@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/check_points.h"
+#include "model/design.h"
 #include "model/model_state.h"
 #include "model/supply_current_model.h"
 #include "runtime/extended_real.h"
@@ -41,7 +42,7 @@ struct FrequencySearch {
 template <class Checks, class Observer>
 SearchOutcome FrequencySearch::run(ModelState& s, Checks& checks, Observer& observer) {
     namespace at = positions::search;
-    checks.store(s.probeFrequency, multiply(12, s.cyclesPerMicrosecond), at::fullLoad);
+    checks.store(s.probeFrequency, design::fullLoadMegahertz(s.cyclesPerMicrosecond), at::fullLoad);
     checks.store(s.fullLoadFrequency, s.probeFrequency, at::fullLoadCopy);
     checks.store(s.lowestCurrent, 100, at::lowestStart);
     for (;;) {
@@ -50,7 +51,7 @@ SearchOutcome FrequencySearch::run(ModelState& s, Checks& checks, Observer& obse
         // A rise counts even above 24 MHz, so it is tested first.
         if (checks.decide(s.averageCurrent > s.lowestCurrent, at::currentRose))
             return SearchOutcome::MinimumFound;
-        if (checks.decide(s.probeFrequency > 24, at::aboveMaximum))
+        if (checks.decide(s.probeFrequency > design::maximumMegahertz, at::aboveMaximum))
             return SearchOutcome::AboveMaximumFrequency;
         checks.store(s.lowestCurrent, s.averageCurrent, at::lowestCurrent);
         const SingleReal before = s.probeFrequency;

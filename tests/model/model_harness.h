@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/check_points.h"
+#include "model/design.h"
 #include "model/frequency_search.h"
 #include "runtime/real_arithmetic.h"
 #include "runtime/run_error.h"
@@ -54,7 +55,7 @@ public:
     // the dialogue stores it.
     SearchOutcome search(SingleReal speed, SingleReal voltage) {
         state.supplyVoltage = voltage;
-        storeSingle(state.cyclesPerMicrosecond, divide(speed, 1000));
+        storeSingle(state.cyclesPerMicrosecond, design::cyclesPerMicrosecondOf(speed));
         return FrequencySearch::run(state, *this, *this);
     }
 
