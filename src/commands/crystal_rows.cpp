@@ -22,13 +22,14 @@ std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& c
               row.frequency <= design::maximumMegahertz))
             continue;
         ModelState state = design.state;
-        SupplyCurrentModel::evaluate(state, checks, row.frequency, at::model);
-        row.current = state.averageCurrent;
-        row.utilisationPercent = multiply(100, state.utilisation);
-        row.ratio = divide(state.averageCurrent, state.lowestCurrent);
+        const ChosenFrequencyFigures figures =
+            SupplyCurrentModel::atChosenFrequency(state, checks, row.frequency);
+        row.current = figures.current;
+        row.utilisationPercent = figures.utilisationPercent;
+        row.ratio = figures.ratio;
         row.uart = fastestUartRate(crystal.hertz);
         if (batteryCapacity)
-            row.batteryHours = divide(*batteryCapacity, state.averageCurrent);
+            row.batteryHours = divide(*batteryCapacity, figures.current);
         rows.push_back(row);
     }
     return rows;

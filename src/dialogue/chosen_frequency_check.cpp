@@ -6,7 +6,6 @@
 #include "model/design.h"
 #include "model/supply_current_model.h"
 #include "runtime/positions.h"
-#include "runtime/real_arithmetic.h"
 
 namespace {
 
@@ -35,27 +34,26 @@ void checkChosenFrequency(DialogueContext& context) {
     }
 
     FrameCheckPoints checks(frame);
-    SupplyCurrentModel::evaluate(s, checks, s.chosenFrequency, at::model);
+    const ChosenFrequencyFigures figures =
+        SupplyCurrentModel::atChosenFrequency(s, checks, s.chosenFrequency);
     PrintStatement(screen, frame, at::currentLine)
         .text("spotreba je")
         .zone()
-        .number(s.averageCurrent)
+        .number(figures.current)
         .zone()
         .text(" [ mA ]")
         .end();
     PrintStatement(screen, frame, at::utilisationLine)
         .text("vyuziti vypocetni rychlosti  ")
         .zone()
-        .number(multiply(100, s.utilisation))
+        .number(figures.utilisationPercent)
         .zone()
         .text("  [ % ] ")
         .end();
-    // Against the least current of the search, not the current at the
-    // reported optimum.
     PrintStatement(screen, frame, at::ratioLine)
         .text("spotreba vzrostla  ")
         .zone()
-        .number(divide(s.averageCurrent, s.lowestCurrent))
+        .number(figures.ratio)
         .zone()
         .text("krat ")
         .end();

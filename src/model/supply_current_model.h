@@ -10,6 +10,13 @@
 #include <array>
 #include <cstddef>
 
+// What the designer is shown of a chosen crystal frequency.
+struct ChosenFrequencyFigures {
+    SingleReal current;              // mA, as stored
+    ExtendedReal utilisationPercent; // of the processor's speed
+    ExtendedReal ratio;              // to the least current of the search
+};
+
 // The average supply current of an AT89C2051 that must deliver a given
 // number of machine cycles per microsecond at a given crystal frequency:
 // active for the share of time the work needs, idle for the rest, each mode
@@ -35,6 +42,18 @@ struct SupplyCurrentModel {
     static void evaluate(ModelState& state, Checks& checks, SingleReal frequency,
                          const std::array<design::SupplyLine, Lines>& table,
                          const positions::ModelPositions<Lines>& at);
+
+    // Evaluates a chosen frequency on the state the search left, at the
+    // check points of the dialogue's check, and gives its figures. The
+    // ratio is to the least current the search met, not the current at the
+    // optimum it reported.
+    template <class Checks>
+    static ChosenFrequencyFigures atChosenFrequency(ModelState& state, Checks& checks,
+                                                    SingleReal frequency) {
+        evaluate(state, checks, frequency, positions::check::model);
+        return {state.averageCurrent, multiply(100, state.utilisation),
+                divide(state.averageCurrent, state.lowestCurrent)};
+    }
 
 private:
     // (f × active slope + active base) × D + (f × idle slope + idle base) × (1 − D),
