@@ -2,7 +2,7 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "runtime/program_frame.h"
+#include "dialogue/program_frame.h"
 
 // The whole dialogue, from the introduction to one of its two ends. Never
 // returns: both ends go through the frame's endProgram.

@@ -3,7 +3,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "dialogue/dialogue_state.h"
-#include "runtime/program_frame.h"
+#include "dialogue/program_frame.h"
 
 // What every phase of the dialogue works with.
 struct DialogueContext {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dialogue/program_frame.h"
 #include "model/check_points.h"
-#include "runtime/program_frame.h"
 
 // The model's check points are the frame's: a fault found there is reported
 // on the screen and ends the run.

@@ -2,8 +2,8 @@
 
 #include "console/number_format.h"
 #include "console/screen.h"
+#include "dialogue/program_frame.h"
 #include "runtime/extended_real.h"
-#include "runtime/program_frame.h"
 
 #include <array>
 #include <cmath>

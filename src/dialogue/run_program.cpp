@@ -2,24 +2,13 @@
 
 #include "console/output_sink.h"
 #include "dialogue/dialogue.h"
-#include "runtime/program_frame.h"
+#include "dialogue/program_frame.h"
 #include "runtime/run_end.h"
 #include "runtime/run_error.h"
 
 #include <new>
 
 namespace {
-
-// The error report goes to the dialogue's screen.
-class ScreenReport final : public ReportOutput {
-public:
-    explicit ScreenReport(Screen& screen) : screen_(screen) {}
-    void endLine() override { screen_.endLine(); }
-    void putChars(std::string_view text) override { screen_.putChars(text); }
-
-private:
-    Screen& screen_;
-};
 
 Outcome endedBy(const SignalArrived& arrived) {
     return {Outcome::Kind::Signal, 128 + arrived.signal, arrived.signal};
@@ -33,8 +22,7 @@ Outcome endedBy(const OutputFailed& failed) {
 
 Outcome runProgram(Screen& screen, Keyboard& keyboard) {
     clearPendingFault();
-    ScreenReport report(screen);
-    ProgramFrame frame(report);
+    ProgramFrame frame(screen);
     Outcome outcome;
     try {
         runDialogue(screen, keyboard, frame);

@@ -1,29 +1,17 @@
 #pragma once
 
+#include "console/screen.h"
 #include "runtime/extended_real.h"
 #include "runtime/real_arithmetic.h"
 #include "runtime/run_error.h"
 
-#include <string_view>
-
-// Where the run-time error report is written: the console's plain write at
-// the cursor and its end of line.
-class ReportOutput {
-public:
-    virtual void endLine() = 0;
-    virtual void putChars(std::string_view text) = 0;
-
-protected:
-    ~ReportOutput() = default;
-};
-
 // What the dialogue needs from the frame while it runs: the check points
 // that turn a recorded arithmetic fault into the run-time error report, and
-// the two ways to end. Ending unwinds to runProgram; nothing here exits the
-// process.
+// the two ways to end. The report goes to the dialogue's screen. Ending
+// unwinds to runProgram; nothing here exits the process.
 class ProgramFrame {
 public:
-    explicit ProgramFrame(ReportOutput& report) : report_(report) {}
+    explicit ProgramFrame(Screen& screen) : screen_(screen) {}
 
     // Reports the pending fault, if there is one, as raised at `position`.
     void checkPendingFault(int position) {
@@ -46,5 +34,5 @@ public:
     }
 
 private:
-    ReportOutput& report_;
+    Screen& screen_;
 };

@@ -1,4 +1,4 @@
-#include "runtime/program_frame.h"
+#include "dialogue/program_frame.h"
 
 #include "runtime/outcome.h"
 
@@ -12,11 +12,11 @@ void ProgramFrame::raiseRunError(RunError error, int position) {
 
     // Always on a line of its own, so after an ended line one empty line
     // stands before it; and nothing after it, not even a line end.
-    report_.endLine();
-    report_.putChars("Error");
-    report_.putChars(" " + std::to_string(number));
-    report_.putChars(" at pgm-ctr:");
-    report_.putChars(" " + std::to_string(position));
+    screen_.endLine();
+    screen_.putChars("Error");
+    screen_.putChars(" " + std::to_string(number));
+    screen_.putChars(" at pgm-ctr:");
+    screen_.putChars(" " + std::to_string(position));
     throw ProgramEnd{{Outcome::Kind::RunError, number, 0}};
 }
 
