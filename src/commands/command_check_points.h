@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/check_points.h"
-#include "runtime/real_arithmetic.h"
 #include "runtime/run_error.h"
 
 // A fault the model met, and the position at which the dialogue would
@@ -15,21 +14,9 @@ struct ModelFault {
 // and the first fault found throws a ModelFault, since a command has no
 // screen to report it on.
 class CommandCheckPoints final : public CheckPoints {
-public:
-    void store(SingleReal& field, ExtendedReal value, int position) override {
-        storeSingle(field, value);
-        check(position);
-    }
-    bool decide(bool condition, int position) override {
-        check(position);
-        return condition;
-    }
-
 private:
-    static void check(int position) {
+    void checkPointReached(int position) override {
         const RunError fault = pendingFault();
-        if (fault == RunError::None)
-            return;
         clearPendingFault();
         throw ModelFault{fault, position};
     }

@@ -1,7 +1,6 @@
 #include "dialogue/chosen_frequency_check.h"
 
 #include "console/read_number.h"
-#include "dialogue/frame_check_points.h"
 #include "dialogue/print_statement.h"
 #include "model/design.h"
 #include "model/supply_current_model.h"
@@ -33,9 +32,8 @@ void checkChosenFrequency(DialogueContext& context) {
         printLine(screen, " Zvoleny kmitocet je prilis nizky.");
     }
 
-    FrameCheckPoints checks(frame);
     const ChosenFrequencyFigures figures =
-        SupplyCurrentModel::atChosenFrequency(s, checks, s.chosenFrequency);
+        SupplyCurrentModel::atChosenFrequency(s, frame, s.chosenFrequency);
     PrintStatement(screen, frame, at::currentLine)
         .text("spotreba je")
         .zone()

@@ -3,7 +3,6 @@
 #include "console/read_number.h"
 #include "dialogue/chosen_frequency_check.h"
 #include "dialogue/dialogue_context.h"
-#include "dialogue/frame_check_points.h"
 #include "dialogue/optimum_report.h"
 #include "dialogue/out_of_range_menu.h"
 #include "dialogue/print_statement.h"
@@ -104,9 +103,8 @@ private:
 };
 
 SearchOutcome searchFrequency(DialogueContext& context) {
-    FrameCheckPoints checks(context.frame);
     SearchTrace trace(context.screen, context.frame);
-    return FrequencySearch::run(context.state, checks, trace);
+    return FrequencySearch::run(context.state, context.frame, trace);
 }
 
 // True when the user asks to start again from the introduction.

@@ -36,14 +36,8 @@ public:
     std::string trail;
     std::size_t probeLimit = std::numeric_limits<std::size_t>::max();
 
-    void store(SingleReal& field, ExtendedReal value, int position) override {
-        storeSingle(field, value);
-        pass(position);
-    }
-    bool decide(bool condition, int position) override {
-        pass(position);
-        return condition;
-    }
+    ModelHarness() : CheckPoints(true) {}
+
     void probed(SingleReal frequency, SingleReal current) override {
         if (probes.size() == probeLimit)
             throw ProbeLimitReached{};
@@ -60,7 +54,7 @@ public:
     }
 
 private:
-    void pass(int position) {
+    void checkPointReached(int position) override {
         trail += std::to_string(position) + ' ';
         const RunError fault = pendingFault();
         if (fault != RunError::None) {
