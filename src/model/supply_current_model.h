@@ -26,11 +26,8 @@ struct SupplyCurrentModel {
     using Positions = positions::ModelPositions<positions::supplyLineCount>;
 
     // Stores utilisation and then averageCurrent for `frequency` (MHz) at
-    // the state's supply voltage and speed; changes nothing else. `Checks`
-    // is CheckPoints or a final class of it: the dialogue's check points are
-    // then called directly, at every step of the search.
-    template <class Checks>
-    static void evaluate(ModelState& state, Checks& checks, SingleReal frequency,
+    // the state's supply voltage and speed; changes nothing else.
+    static void evaluate(ModelState& state, CheckPoints& checks, SingleReal frequency,
                          const Positions& at) {
         static_assert(design::supplyLines.size() == positions::supplyLineCount);
         evaluate(state, checks, frequency, design::supplyLines, at);
@@ -38,8 +35,8 @@ struct SupplyCurrentModel {
 
     // The same on any table of supply lines: each line decides at its own
     // positions whether the supply is its voltage, in the table's order.
-    template <class Checks, std::size_t Lines>
-    static void evaluate(ModelState& state, Checks& checks, SingleReal frequency,
+    template <std::size_t Lines>
+    static void evaluate(ModelState& state, CheckPoints& checks, SingleReal frequency,
                          const std::array<design::SupplyLine, Lines>& table,
                          const positions::ModelPositions<Lines>& at);
 
@@ -47,8 +44,7 @@ struct SupplyCurrentModel {
     // check points of the dialogue's check, and gives its figures. The
     // ratio is to the least current the search met, not the current at the
     // optimum it reported.
-    template <class Checks>
-    static ChosenFrequencyFigures atChosenFrequency(ModelState& state, Checks& checks,
+    static ChosenFrequencyFigures atChosenFrequency(ModelState& state, CheckPoints& checks,
                                                     SingleReal frequency) {
         evaluate(state, checks, frequency, positions::check::model);
         return {state.averageCurrent, multiply(100, state.utilisation),
@@ -71,8 +67,8 @@ private:
     }
 };
 
-template <class Checks, std::size_t Lines>
-void SupplyCurrentModel::evaluate(ModelState& state, Checks& checks, SingleReal frequency,
+template <std::size_t Lines>
+void SupplyCurrentModel::evaluate(ModelState& state, CheckPoints& checks, SingleReal frequency,
                                   const std::array<design::SupplyLine, Lines>& table,
                                   const positions::ModelPositions<Lines>& at) {
     // f MHz gives f / 12 machine cycles per microsecond.
