@@ -15,7 +15,7 @@ constexpr std::string_view ratingNote = "above 12 MHz: the parts are rated to 12
                                         "6 V; 24 MHz needs 4.0 to 6.0 V";
 
 // A crystal above the supply line's rating (at 3 V, 12 MHz) runs the part
-// beyond it.
+// beyond it. The design point's voltage was accepted, so it has a line.
 bool beyondRating(const CrystalsReport& report, const CrystalRow& row) {
     return row.frequency > design::supplyLineAt(report.design.point.voltage)->ratedMegahertz;
 }

@@ -53,6 +53,7 @@ bool enterSpeed(DialogueContext& context) {
 // Asks until the voltage is one of a supply line, clearing the screen each
 // time. Every line decides whether the entry is not its voltage.
 void enterVoltage(DialogueContext& context) {
+    static_assert(at::voltageIsNot.size() == design::supplyLines.size());
     DialogueState& s = context.state;
     ProgramFrame& frame = context.frame;
     for (;;) {
