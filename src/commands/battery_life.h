@@ -1,0 +1,21 @@
+#pragma once
+
+#include "runtime/extended_real.h"
+
+// A cell and what else it feeds, as the command line stores them.
+struct Battery {
+    SingleReal capacity;             // mAh
+    SingleReal boardCurrent;         // mA drawn by the rest of the board
+    SingleReal selfDischargePercent; // of the capacity, lost a year on the shelf
+};
+
+struct BatteryLife {
+    ExtendedReal hours;
+    ExtendedReal days;
+};
+
+// life = C / (I + s x C / 8760) hours, with C the capacity, I the
+// processor's current plus the board's and s the self-discharge as a
+// fraction, the per cent / 100; each operation rounded once in the order
+// written, as every formula of the program. The days are the hours / 24.
+BatteryLife batteryLife(const Battery& battery, SingleReal processorCurrent);
