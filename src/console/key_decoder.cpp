@@ -20,10 +20,6 @@ bool endsSequence(std::uint8_t byte) {
     return byte >= 0x40 && byte <= 0x7E;
 }
 
-bool isControl(std::uint8_t byte) {
-    return byte < 0x20 || byte == del;
-}
-
 Key noCode() {
     return Key::character(0);
 }
@@ -78,16 +74,14 @@ void KeyDecoder::decodeAfterEscape(std::uint8_t byte, std::vector<Key>& keys) {
         sequenceLength_ = 0;
     } else if (byte == 'O') {
         state_ = State::SingleShift;
-    } else if (isControl(byte)) {
-        // No sequence goes on with a control byte: Esc was pressed on its
-        // own, just before the next key.
+    } else {
+        // Only those two begin a key's sequence. Anything else is Esc pressed
+        // on its own just before the next key, as fast typing, a paste or a
+        // multiplexer's own delay bring them together; an entry has no use
+        // for Alt.
         keys.push_back(Key::of(Key::Kind::Escape));
         state_ = State::Idle;
         decodeFresh(byte, keys);
-    } else {
-        // Alt with a key.
-        keys.push_back(noCode());
-        state_ = State::Idle;
     }
 }
 

@@ -148,16 +148,27 @@ TEST(KeyDecoder, EscapeAloneOrBeforeAnotherKey) {
     });
 }
 
-TEST(KeyDecoder, AltWithAKeyIsOneKeyWithoutACode) {
+// Only "[" and "O" begin a sequence: Esc and a key that come together, by
+// fast typing or a paste, are both taken.
+TEST(KeyDecoder, EscapeTogetherWithAPrintableKeyIsEscapeThenThatKey) {
     expectDecodes({
-        {"letter", {"\x1bx"}, {noCode}},
-        {"digit then a digit",
+        {"letter", {"\x1bx"}, {escape, chr('x')}},
+        {"digits",
          {"\x1b"
           "12"},
-         {noCode, chr('2')}},
-        {"space", {"\x1b "}, {noCode}},
-        {"tilde", {"\x1b~"}, {noCode}},
-        {"byte from the upper half", {"\x1b\xe9"}, {noCode}},
+         {escape, chr('1'), chr('2')}},
+        {"an entry replaced",
+         {"999\x1b"
+          "500\r"},
+         {chr('9'), chr('9'), chr('9'), escape, chr('5'), chr('0'), chr('0'), enter}},
+        {"space", {"\x1b "}, {escape, chr(' ')}},
+        {"tilde", {"\x1b~"}, {escape, chr('~')}},
+        {"final byte of a sequence",
+         {"\x1b"
+          "D"},
+         {escape, chr('D')}},
+        {"upper-case letter", {"\x1bP"}, {escape, chr('P')}},
+        {"byte from the upper half", {"\x1b\xe9"}, {escape, chr('\xe9')}},
     });
 }
 
