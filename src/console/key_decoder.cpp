@@ -9,6 +9,14 @@ constexpr std::uint8_t del = 127;
 // never ends its sequence from being read as one forever.
 constexpr int longestControlSequence = 32;
 
+// A terminal left in bracketed-paste mode by an earlier program wraps a
+// paste in ESC [ 200 ~ and ESC [ 201 ~. The markers are no keys; the text
+// between them is taken as typed.
+constexpr int pasteStarts = 200;
+constexpr int pasteEnds = 201;
+// Above every parameter that means something here, and far from overflow.
+constexpr int largestParameter = 999;
+
 // Parameter (0x30-0x3F) and intermediate (0x20-0x2F) bytes. They are taken
 // in any order: no terminal sends them out of order, and being lenient keeps
 // a stray digit of a garbled sequence out of the entry.
@@ -72,6 +80,7 @@ void KeyDecoder::decodeAfterEscape(std::uint8_t byte, std::vector<Key>& keys) {
     if (byte == '[') {
         state_ = State::ControlSequence;
         sequenceLength_ = 0;
+        parameter_ = 0;
     } else if (byte == 'O') {
         state_ = State::SingleShift;
     } else {
@@ -91,10 +100,19 @@ void KeyDecoder::decodeControlSequence(std::uint8_t byte, std::vector<Key>& keys
             state_ = State::ConsoleFunctionKey;
             return;
         }
+        state_ = State::Idle;
+        if (byte == '~' && (parameter_ == pasteStarts || parameter_ == pasteEnds))
+            return;
         const bool left = byte == 'D' && sequenceLength_ == 0;
         keys.push_back(left ? Key::of(Key::Kind::Left) : noCode());
-        state_ = State::Idle;
     } else if (continuesSequence(byte)) {
+        // Exactly the digits the markers are sent with: no leading zero.
+        const bool digit = byte >= '0' && byte <= '9';
+        const bool afterLeadingZero = sequenceLength_ > 0 && parameter_ == 0;
+        if (!digit || afterLeadingZero || parameter_ < 0 || parameter_ > largestParameter / 10)
+            parameter_ = -1;
+        else
+            parameter_ = parameter_ * 10 + (byte - '0');
         if (++sequenceLength_ > longestControlSequence) {
             keys.push_back(noCode());
             state_ = State::Discarding;

@@ -7,7 +7,7 @@
 
 // Turns the bytes a terminal sends into keys. It is fed bytes as they arrive
 // and told when no further byte came within the escape timeout, so it can be
-// driven without a terminal.
+// driven without a terminal. The markers of a bracketed paste give no key.
 class KeyDecoder {
 public:
     // How long an Esc waits for the rest of a sequence before it counts as
@@ -38,4 +38,6 @@ private:
     State state_ = State::Idle;
     // Parameter and intermediate bytes of the control sequence so far.
     int sequenceLength_ = 0;
+    // The control sequence's parameter while it is one plain number, else -1.
+    int parameter_ = 0;
 };

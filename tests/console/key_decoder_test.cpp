@@ -125,8 +125,37 @@ TEST(KeyDecoder, OtherSequencesAreOneKeyWithoutACode) {
         {"SGR mouse report", {"\x1b[<0;120;45M"}, {noCode}},
         {"intermediate byte", {"\x1b[2 q"}, {noCode}},
         {"SS3 with a space", {"\x1bO "}, {noCode}},
-        {"bracketed paste around text", {"\x1b[200~7\x1b[201~"}, {noCode, chr('7'), noCode}},
         {"characters either side", {"4\x1b[3~5"}, {chr('4'), noCode, chr('5')}},
+    });
+}
+
+// A terminal left in bracketed-paste mode wraps a paste in markers that
+// would otherwise enter a code 0 before and after the number.
+TEST(KeyDecoder, PasteMarkersGiveNoKey) {
+    expectDecodes({
+        {"around a number", {"\x1b[200~500\x1b[201~"}, {chr('5'), chr('0'), chr('0')}},
+        {"then Enter", {"\x1b[200~7\x1b[201~\r"}, {chr('7'), enter}},
+        {"each marker in pieces", {"\x1b[2", "00~5", "\x1b", "[201", "~"}, {chr('5')}},
+        {"Esc inside a paste",
+         {"\x1b[200~9\x1b"
+          "5\x1b[201~"},
+         {chr('9'), escape, chr('5')}},
+        {"an empty paste", {"\x1b[200~\x1b[201~"}, {}},
+    });
+}
+
+TEST(KeyDecoder, SequencesLikePasteMarkersAreKeysWithoutACode) {
+    expectDecodes({
+        {"another number", {"\x1b[202~\x1b[199~"}, {noCode, noCode}},
+        {"F9", {"\x1b[20~"}, {noCode}},
+        {"a longer number", {"\x1b[2000~\x1b[1200~"}, {noCode, noCode}},
+        {"a leading zero", {"\x1b[0200~\x1b[00201~"}, {noCode, noCode}},
+        {"leading digits of a large number", {"\x1b[99999999200~"}, {noCode}},
+        {"modified", {"\x1b[200;5~\x1b[1;201~"}, {noCode, noCode}},
+        {"private", {"\x1b[?200~"}, {noCode}},
+        {"another final byte", {"\x1b[200D\x1b[201z"}, {noCode, noCode}},
+        {"after ESC O", {"\x1bO200~"}, {noCode, chr('0'), chr('0'), chr('~')}},
+        {"cut off", {"\x1b[200", silence, "~"}, {noCode, chr('~')}},
     });
 }
 
@@ -241,6 +270,7 @@ TEST(KeyDecoder, WaitsExactlyWhileASequenceIsIncomplete) {
 TEST(KeyDecoder, SurvivesRandomBytes) {
     // Mostly bytes that begin, continue or break sequences.
     const std::string interesting = "\x1b\x1b\x1b[[[OOO;;;0123456789~~DA \r\x7f\x03\x80\xff"s;
+    const std::string markers[] = {"\x1b[200~", "\x1b[201~"};
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> anyByte(0, 255);
     std::uniform_int_distribution<std::size_t> pick(0, interesting.size() - 1);
@@ -249,30 +279,37 @@ TEST(KeyDecoder, SurvivesRandomBytes) {
     KeyDecoder decoder;
     std::vector<Key> keys;
     std::size_t bytesFed = 0;
-    std::size_t bytesSinceIdle = 0;
+    std::string sinceIdle;
     std::size_t keysBefore = 0;
     const auto settle = [&] {
         if (decoder.waiting())
             return;
-        if (bytesSinceIdle > 0) {
+        if (!sinceIdle.empty() && sinceIdle != markers[0] && sinceIdle != markers[1]) {
             ASSERT_GT(keys.size(), keysBefore) << "bytes went by without a key";
         }
-        bytesSinceIdle = 0;
+        sinceIdle.clear();
         keysBefore = keys.size();
     };
     for (int step = 0; step < 200000; ++step) {
         if (percent(random) < 3) {
             decoder.timeout(keys);
             ASSERT_FALSE(decoder.waiting());
+            settle();
         } else {
             const int chance = percent(random);
-            const auto byte = static_cast<std::uint8_t>(chance < 70 ? interesting[pick(random)]
-                                                                    : anyByte(random));
-            decoder.feed(byte, keys);
-            ++bytesFed;
-            ++bytesSinceIdle;
+            std::string bytes;
+            if (chance < 2)
+                bytes = markers[static_cast<std::size_t>(chance)];
+            else
+                bytes.push_back(
+                    static_cast<char>(chance < 70 ? interesting[pick(random)] : anyByte(random)));
+            for (const char byte : bytes) {
+                decoder.feed(static_cast<std::uint8_t>(byte), keys);
+                ++bytesFed;
+                sinceIdle.push_back(byte);
+                settle();
+            }
         }
-        settle();
         if (HasFatalFailure())
             return;
     }

@@ -419,7 +419,7 @@ private:
         for (const char c : input_.substr(0, length)) {
             const std::size_t before = keys_.size();
             decoder_.feed(static_cast<std::uint8_t>(c), keys_);
-            ++bytesSinceIdle_;
+            sinceIdle_.push_back(c);
             require(keys_.size() - before <= 2, "a byte gives at most two keys");
             settled();
         }
@@ -433,12 +433,15 @@ private:
         settled();
     }
 
-    // Bytes that brought the decoder back to rest gave at least one key.
+    // Bytes that brought the decoder back to rest gave at least one key,
+    // unless they were a bracketed paste's marker.
     void settled() {
         if (decoder_.waiting())
             return;
-        require(bytesSinceIdle_ == 0 || keys_.size() > keysAtIdle_, "no key is lost");
-        bytesSinceIdle_ = 0;
+        const bool marker = sinceIdle_ == "\x1b[200~" || sinceIdle_ == "\x1b[201~";
+        require(sinceIdle_.empty() || marker || keys_.size() > keysAtIdle_, "no key is lost");
+        require(!marker || keys_.size() == keysAtIdle_, "a paste marker gives no key");
+        sinceIdle_.clear();
         keysAtIdle_ = keys_.size();
     }
 
@@ -466,7 +469,7 @@ private:
     KeyDecoder decoder_;
     std::vector<Key> keys_;
     std::size_t next_ = 0;
-    std::size_t bytesSinceIdle_ = 0;
+    std::string sinceIdle_;
     std::size_t keysAtIdle_ = 0;
     int endsGiven_ = 0;
     bool lastWasEnd_ = false;
