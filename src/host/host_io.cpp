@@ -3,19 +3,36 @@
 #include "host/signals.h"
 #include "runtime/outcome.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 namespace {
 
-// Waits until `fd` is ready for `events`, or `timeoutMs` pass (-1: for
-// ever), acting on what the signals recorded first. The handled signals are
-// blocked from the look at what was recorded until the wait begins, so one
-// that arrives in between cuts the wait short instead of waiting for it.
-// Returns poll's count: 0 on the timeout, -1 with errno on a failure.
-int awaitReady(int fd, short events, int timeoutMs, SignalService& service, bool waitingForKey) {
+using Clock = std::chrono::steady_clock;
+
+// What is left until the deadline, never less than nothing.
+timespec timeLeft(Clock::time_point deadline) {
+    const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
+}
+
+// Waits until `fd` is ready for `events`, or until the deadline (none: for
+// ever), acting on what the signals recorded first. A signal does not put
+// the deadline off: a stream of them (a window edge being dragged) would
+// otherwise keep the wait going for as long as it lasts. The handled
+// signals are blocked from the look at what was recorded until the wait
+// begins, so one that arrives in between cuts the wait short instead of
+// waiting for it. Returns poll's count: 0 at the deadline, -1 with errno on
+// a failure.
+int awaitReady(int fd, short events, std::optional<Clock::time_point> deadline,
+               SignalService& service, bool waitingForKey) {
     for (;;) {
         sigset_t outside;
         sigprocmask(SIG_BLOCK, &signals::handledSet(), &outside);
@@ -31,8 +48,9 @@ int awaitReady(int fd, short events, int timeoutMs, SignalService& service, bool
             if (sigismember(&signals::handledSet(), signal) == 1)
                 sigdelset(&during, signal);
         pollfd watched{fd, events, 0};
-        timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-        const int ready = ::ppoll(&watched, 1, timeoutMs < 0 ? nullptr : &timeout, &during);
+        // At or past the deadline this still takes a byte that is there.
+        const timespec timeout = deadline ? timeLeft(*deadline) : timespec{};
+        const int ready = ::ppoll(&watched, 1, deadline ? &timeout : nullptr, &during);
         const int error = errno;
         sigprocmask(SIG_SETMASK, &outside, nullptr);
         if (ready < 0 && error == EINTR)
@@ -58,7 +76,7 @@ void FdSink::write(std::string_view bytes) {
             continue;
         }
         if (error == EAGAIN || error == EWOULDBLOCK) {
-            if (awaitReady(fd_, POLLOUT, -1, signals_, false) >= 0)
+            if (awaitReady(fd_, POLLOUT, std::nullopt, signals_, false) >= 0)
                 continue;
         }
         // A hang-up is both a signal and the failed write it causes; the
@@ -93,8 +111,9 @@ Key FdKeyboard::nextKey() {
 
 // Waits for and decodes at least one read's worth; false at the end.
 bool FdKeyboard::fill() {
-    const int ready = awaitReady(fd_, POLLIN, timeoutMs(), signals_, true);
+    const int ready = awaitReady(fd_, POLLIN, restDue_, signals_, true);
     if (ready == 0) {
+        restDue_.reset();
         timedOut(ready_);
         return true;
     }
@@ -102,6 +121,13 @@ bool FdKeyboard::fill() {
     const ssize_t count = ready < 0 ? -1 : ::read(fd_, buffer, sizeof buffer);
     if (count > 0) {
         decode(buffer, static_cast<std::size_t>(count), ready_);
+        // Counted from the last bytes that came, however the wait for the
+        // next ones is broken up.
+        const int timeout = timeoutMs();
+        if (timeout >= 0)
+            restDue_ = Clock::now() + std::chrono::milliseconds(timeout);
+        else
+            restDue_.reset();
         return true;
     }
     // Ready, yet taken by someone else first: wait again.

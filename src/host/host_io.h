@@ -6,7 +6,9 @@
 #include "console/pipe_key_decoder.h"
 #include "runtime/run_end.h"
 
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 // What the host's keyboard and output ask of the process while they wait:
@@ -53,7 +55,8 @@ public:
 protected:
     // Appends the keys for `count` bytes, or for the end when `count` is 0.
     virtual void decode(const unsigned char* bytes, std::size_t count, std::vector<Key>& keys) = 0;
-    // Milliseconds to wait for a byte before `timedOut`, or -1 for ever.
+    // Milliseconds from the bytes just decoded within which the next must
+    // come, else `timedOut`; -1 to wait for ever.
     virtual int timeoutMs() const { return -1; }
     virtual void timedOut(std::vector<Key>&) {}
 
@@ -62,6 +65,8 @@ private:
 
     int fd_;
     SignalService& signals_;
+    // When `timedOut` is due, if a timeout runs.
+    std::optional<std::chrono::steady_clock::time_point> restDue_;
     std::vector<Key> ready_;
     std::size_t next_ = 0;
     bool ended_ = false;
