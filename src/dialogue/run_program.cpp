@@ -18,6 +18,10 @@ Outcome endedBy(const OutputFailed& failed) {
     return {Outcome::Kind::OutputFailed, outputFailedStatus, 0, failed.error};
 }
 
+Outcome endedBy(const InputFailed& failed) {
+    return {Outcome::Kind::InputFailed, inputFailedStatus, 0, failed.error};
+}
+
 } // namespace
 
 Outcome runProgram(Screen& screen, Keyboard& keyboard) {
@@ -30,6 +34,9 @@ Outcome runProgram(Screen& screen, Keyboard& keyboard) {
         outcome = end.outcome;
     } catch (const InputEnded&) {
         outcome = {Outcome::Kind::EndOfInput, 0, 0};
+    } catch (const InputFailed& failed) {
+        // The output still works: what was written before stays shown.
+        outcome = endedBy(failed);
     } catch (const OutputClosed&) {
         return {Outcome::Kind::OutputClosed, 0, 0};
     } catch (const OutputFailed& failed) {

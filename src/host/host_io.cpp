@@ -97,6 +97,11 @@ void FdSink::write(std::string_view bytes) {
     }
 }
 
+FdKeyboard::FdKeyboard(int fd, SignalService& signals)
+    : fd_(fd), terminal_(::isatty(fd) == 1), signals_(signals) {
+    ready_.reserve(readSize);
+}
+
 Key FdKeyboard::nextKey() {
     while (next_ == ready_.size()) {
         ready_.clear();
@@ -130,12 +135,17 @@ bool FdKeyboard::fill() {
             restDue_.reset();
         return true;
     }
+    const int error = count < 0 ? errno : 0;
     // Ready, yet taken by someone else first: wait again.
-    if (count < 0 && ready > 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+    if (count < 0 && ready > 0 && (error == EINTR || error == EAGAIN || error == EWOULDBLOCK))
         return true;
-    // End of file, a hang-up (0 bytes or EIO) or any other failure.
-    decode(nullptr, 0, ready_);
-    return false;
+    // The end of the file, or a hang-up: a terminal that went away reads as
+    // 0 bytes or fails with EIO.
+    if (count == 0 || (terminal_ && error == EIO)) {
+        decode(nullptr, 0, ready_);
+        return false;
+    }
+    throw InputFailed{error};
 }
 
 void TerminalKeyboard::decode(const unsigned char* bytes, std::size_t count,

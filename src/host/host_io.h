@@ -40,16 +40,15 @@ private:
 };
 
 // Keys from a file descriptor, read as they are asked for, so that keys
-// typed during output wait in the system's queue for the next entry. A read
-// error or a hang-up counts as the end of input, never as a spin.
+// typed during output wait in the system's queue for the next entry. The end
+// of the file, or a terminal that hung up, is the end of input; any other
+// failure to read ends the run with InputFailed, never as a spin.
 class FdKeyboard : public Keyboard {
 public:
     // Room for every key of one read, so that reading never allocates.
     static constexpr std::size_t readSize = 4096;
 
-    FdKeyboard(int fd, SignalService& signals) : fd_(fd), signals_(signals) {
-        ready_.reserve(readSize);
-    }
+    FdKeyboard(int fd, SignalService& signals);
     Key nextKey() override;
 
 protected:
@@ -64,6 +63,8 @@ private:
     bool fill();
 
     int fd_;
+    // Asked once: a terminal that has hung up no longer says it is one.
+    bool terminal_;
     SignalService& signals_;
     // When `timedOut` is due, if a timeout runs.
     std::optional<std::chrono::steady_clock::time_point> restDue_;

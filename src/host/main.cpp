@@ -90,6 +90,9 @@ int startProgram() {
     case Outcome::Kind::OutputFailed:
         tellOnStandardError("cannot write the output", std::strerror(outcome.error));
         break;
+    case Outcome::Kind::InputFailed:
+        tellOnStandardError("cannot read the input", std::strerror(outcome.error));
+        break;
     case Outcome::Kind::OutOfMemory: tellOnStandardError("out of memory", ""); break;
     default: break;
     }

@@ -10,6 +10,7 @@ struct Outcome {
         RunError,     // an error report was written
         OutputClosed, // nobody reads standard output any more
         OutputFailed, // standard output could not be written
+        InputFailed,  // standard input could not be read
         OutOfMemory,  // an allocation failed while the dialogue ran
         Signal,       // a signal from outside asked us to go
     };
@@ -20,12 +21,17 @@ struct Outcome {
     int status = 0;
     // For Kind::Signal, the signal to end by once the terminal is given back.
     int signal = 0;
-    // For Kind::OutputFailed, the errno value that says why.
+    // For Kind::OutputFailed and Kind::InputFailed, the errno value that
+    // says why.
     int error = 0;
 };
 
 // Exit statuses of their own, for the ends that are the system's doing.
-inline constexpr int outputFailedStatus = 3;
+// A standard stream that cannot be read or written is one status, an I/O
+// failure, as scripts test for it; standard error says which and why.
+inline constexpr int ioFailedStatus = 3;
+inline constexpr int outputFailedStatus = ioFailedStatus;
+inline constexpr int inputFailedStatus = ioFailedStatus;
 inline constexpr int outOfMemoryStatus = 4;
 
 // See run_end.h.

@@ -27,6 +27,14 @@ struct OutputFailed {
     int error;
 };
 
+// Standard input could not be read (a directory, a closed descriptor, an
+// I/O error): thrown by the host's keyboard. The run ends at once and the
+// user is told, since the keys meant for it are lost. `error` is the errno
+// value. The end of the input, or a terminal that hung up, is no failure.
+struct InputFailed {
+    int error;
+};
+
 // A signal asks the run to end (or the terminal hung up): thrown by the
 // host's keyboard, output and signal service.
 struct SignalArrived {

@@ -26,7 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Input { Bytes, File, Closed, DevNull };
+enum class Input { Bytes, File, Closed, DevNull, Directory };
 enum class Output { Pipe, DevFull, Closed, File };
 
 struct Options {
@@ -132,6 +132,11 @@ bool drain(int fd, std::string& into) {
     case Input::DevNull: {
         const int null = ::open("/dev/null", O_RDONLY);
         ::dup2(null, STDIN_FILENO);
+        break;
+    }
+    case Input::Directory: {
+        const int root = ::open("/", O_RDONLY | O_DIRECTORY);
+        ::dup2(root, STDIN_FILENO);
         break;
     }
     }
@@ -465,12 +470,13 @@ TEST(PipeInput, EveryByteValueAsAKeyLeavesOnlyPrintableAsciiAndLineFeeds) {
     EXPECT_TRUE(run.out == expected.text) << difference(run.out, expected.text);
 }
 
+// An empty pipe or file is no failure: the run ends at the first entry.
 TEST(PipeInput, NoInputEndsAfterTheSpeedPrompt) {
     const std::string expected =
         "rezimu na preruseni od casovace.\n\n\n\n\n\n"
         "zadej pozadovanou prumernou vypocetni rychlost procesoru v strojovych\n" +
         std::string(speedPrompt) + "\n";
-    for (const Input input : {Input::Closed, Input::DevNull}) {
+    for (const Input input : {Input::Bytes, Input::DevNull}) {
         Options options;
         options.input = input;
         const ChildRun run = runBuilt(options);
@@ -479,6 +485,27 @@ TEST(PipeInput, NoInputEndsAfterTheSpeedPrompt) {
         EXPECT_EQ(run.out.rfind("Program optimalizuje", 0), 0u) << run.out;
         EXPECT_TRUE(endsWith(run.out, expected)) << run.out;
         EXPECT_EQ(run.out, runTranscript("").text);
+    }
+}
+
+// Input that cannot be read is a failure the user is told of, as output
+// that cannot be written is; what was shown before it stays.
+TEST(PipeInput, ReadFailuresAreReportedWithTheirReasonAndStatusThree) {
+    struct Case {
+        Input input;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{Input::Directory, "Is a directory"}, Case{Input::Closed, "Bad file descriptor"}}) {
+        SCOPED_TRACE(c.reason);
+        Options options;
+        options.input = c.input;
+        const ChildRun run = runBuilt(options);
+        ASSERT_TRUE(run.exited) << run;
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.err, "kmitocet: cannot read the input: " + std::string(c.reason) + "\n");
+        EXPECT_EQ(run.out.rfind("Program optimalizuje", 0), 0u) << run.out;
+        EXPECT_TRUE(endsWith(run.out, "v strojovych\n" + std::string(speedPrompt))) << run.out;
     }
 }
 
