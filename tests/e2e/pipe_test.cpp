@@ -1,6 +1,7 @@
 // The built program with its standard input and output on pipes, as a shell
 // pipeline or a redirection would give them.
 
+#include "e2e/tmux_session.h"
 #include "support/scripted_run.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,10 @@ struct Options {
     // signals are sent to the program.
     std::chrono::milliseconds hold{0};
     std::vector<int> signalsWhileHeld;
+    // Once the output shows this, the program is stopped (SIGSTOP), sent
+    // these signals in this order, and continued; no key is written before.
+    std::string_view stopWhenShown;
+    std::vector<int> signalsWhileStopped;
 };
 
 struct ChildRun {
@@ -173,6 +178,15 @@ private:
     struct sigaction saved_ {};
 };
 
+void signalWhileStopped(pid_t pid, const std::vector<int>& signals) {
+    ::kill(pid, SIGSTOP);
+    if (!e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }))
+        ADD_FAILURE() << "the program did not stop";
+    for (const int signal : signals)
+        ::kill(pid, signal);
+    ::kill(pid, SIGCONT);
+}
+
 ChildRun runBuilt(const Options& options) {
     const SigpipeIgnored sigpipeIgnored;
     ChildRun run;
@@ -200,9 +214,10 @@ ChildRun runBuilt(const Options& options) {
     int output = out[0];
     int errors = err[0];
     std::size_t written = 0;
+    bool stopDone = options.stopWhenShown.empty();
     if (keys >= 0) {
         ::fcntl(keys, F_SETFL, O_NONBLOCK);
-        if (options.bytes.empty())
+        if (options.bytes.empty() && stopDone)
             closeFd(keys);
     }
     const auto deadline = start + options.timeout;
@@ -222,8 +237,8 @@ ChildRun runBuilt(const Options& options) {
     while ((output >= 0 || errors >= 0) && !run.timedOut) {
         pollfd fds[3];
         nfds_t count = 0;
-        for (const auto& [fd, events] :
-             {std::pair{keys, POLLOUT}, std::pair{output, POLLIN}, std::pair{errors, POLLIN}})
+        for (const auto& [fd, events] : {std::pair{stopDone ? keys : -1, POLLOUT},
+                                         std::pair{output, POLLIN}, std::pair{errors, POLLIN}})
             if (fd >= 0)
                 fds[count++] = {fd, static_cast<short>(events), 0};
         const int ready = ::poll(fds, count, remainingMs());
@@ -245,6 +260,10 @@ ChildRun runBuilt(const Options& options) {
             } else if (fds[i].fd == output) {
                 if (!drain(output, run.out))
                     closeFd(output);
+                if (!stopDone && run.out.find(options.stopWhenShown) != std::string::npos) {
+                    stopDone = true;
+                    signalWhileStopped(pid, options.signalsWhileStopped);
+                }
                 if (options.closeAfterLines >= 0 &&
                     std::count(run.out.begin(), run.out.end(), '\n') >= options.closeAfterLines) {
                     closeFd(output);
@@ -690,6 +709,19 @@ TEST(PipeRun, EveryEndingSignalEndsTheRunAsItself) {
         EXPECT_FALSE(run.exited) << run;
         EXPECT_EQ(run.signal, signal) << run;
     }
+}
+
+// Two ending signals that come together, pending while the run was
+// stopped: the first one delivered decides how the run ends. Linux delivers
+// pending standard signals lowest number first, so SIGHUP before SIGTERM,
+// though SIGTERM was sent first.
+TEST(PipeRun, TheFirstOfTwoEndingSignalsDecides) {
+    Options options;
+    options.stopWhenShown = speedPrompt;
+    options.signalsWhileStopped = {SIGTERM, SIGHUP};
+    const ChildRun run = runBuilt(options);
+    EXPECT_FALSE(run.exited) << run;
+    EXPECT_EQ(run.signal, SIGHUP) << run;
 }
 
 } // namespace
