@@ -348,8 +348,10 @@ std::ostream& operator<<(std::ostream& os, const Layout& layout) {
 }
 
 // Empty when the terminal shows what the screen holds, cell by cell, and
-// has its cursor where the screen's is (unless the bottom line's scroll is
-// still due, when the cursor stays after the last column).
+// has its cursor where the screen's is. While the bottom line's scroll is
+// still due the cursor waits after the screen's last column: in that column
+// with the wrap pending when it is the terminal's last, one column on when
+// the terminal is wider.
 std::string mismatch(const Vt& vt, const Screen& screen, const Layout& layout) {
     std::ostringstream out;
     for (int row = 1; row <= Vt::rows; ++row) {
@@ -364,12 +366,21 @@ std::string mismatch(const Vt& vt, const Screen& screen, const Layout& layout) {
             out << "row " << row << "\n  shown:    \"" << shown << "\"\n  expected: \"" << expected
                 << "\"\n";
     }
+    const int width = screen.lineWidth();
+    int row = screen.cursorRow();
+    int column = screen.cursorColumn();
+    bool wrapPending = false;
+    if (screen.scrollPending()) {
+        row = Screen::windowRows;
+        wrapPending = width == layout.terminalColumns;
+        column = wrapPending ? width : width + 1;
+    }
     // A cursor past a narrower terminal's edge has no place to be shown.
-    if (!screen.scrollPending() && screen.cursorColumn() <= layout.terminalColumns &&
-        (vt.row() != screen.cursorRow() || vt.column() != screen.cursorColumn() ||
-         vt.wrapPending()))
+    const bool placed =
+        screen.scrollPending() ? width <= layout.terminalColumns : column <= layout.terminalColumns;
+    if (placed && (vt.row() != row || vt.column() != column || vt.wrapPending() != wrapPending))
         out << "cursor at " << vt.row() << ',' << vt.column() << (vt.wrapPending() ? "+" : "")
-            << ", screen's at " << screen.cursorRow() << ',' << screen.cursorColumn() << "\n";
+            << ", screen's at " << row << ',' << column << (wrapPending ? "+" : "") << "\n";
     return out.str();
 }
 
