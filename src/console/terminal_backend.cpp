@@ -7,6 +7,7 @@
 #include <algorithm>
 
 // The control sequences sent to the terminal, all of them:
+//   ESC [ ? 2004 l    bracketed paste off: a paste comes as the keys typed
 //   ESC [ 1 ; 24 r    scroll region rows 1 to 24 (row 25 stays out of it)
 //   ESC [ r           scroll region back to the whole screen
 //   ESC 7, ESC 8      save and restore the cursor around that
@@ -17,6 +18,11 @@
 // a printable character or glyph.
 
 namespace {
+// A program before us may have left the terminal marking pastes, and the
+// markers would be read as keys. Not switched on again at the end: a shell
+// that wants it sets it at each prompt, and we cannot ask the terminal
+// whether it was on.
+constexpr std::string_view pasteAsTyped = "\x1b[?2004l";
 constexpr std::string_view setScrollRegion = "\x1b[1;24r";
 constexpr std::string_view clearAll = "\x1b[H\x1b[2J";
 // A long search goes out in batches of about this size, each ending at a
@@ -30,6 +36,7 @@ TerminalBackend::TerminalBackend(OutputSink& sink, bool utf8, int terminalColumn
       pending_(2 * flushThreshold) {}
 
 void TerminalBackend::takeOver() {
+    pending_.append(pasteAsTyped);
     pending_.append(setScrollRegion);
     row_ = 1;
     column_ = 1;

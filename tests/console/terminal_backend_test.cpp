@@ -48,6 +48,7 @@ public:
     int row() const { return row_; }
     int column() const { return column_; }
     bool wrapPending() const { return wrapPending_; }
+    bool bracketedPaste() const { return bracketedPaste_; }
     int top() const { return top_; }
     int bottom() const { return bottom_; }
     bool broken() const { return broken_; }
@@ -176,6 +177,10 @@ private:
     }
 
     void csi(unsigned char byte) {
+        if (byte == '?' && parameters_.empty() && !private_) {
+            private_ = true;
+            return;
+        }
         if ((byte >= '0' && byte <= '9') || byte == ';') {
             parameters_ += static_cast<char>(byte);
             return;
@@ -193,8 +198,16 @@ private:
                 numbers.push_back(std::stoi(part));
             }
         }
-        const std::string sequence = "ESC [" + parameters_ + static_cast<char>(byte);
-        if (byte == 'r' && (numbers.empty() || numbers.size() == 2)) {
+        const std::string sequence =
+            "ESC [" + std::string(private_ ? "?" : "") + parameters_ + static_cast<char>(byte);
+        const bool privateMode = private_;
+        private_ = false;
+        if (privateMode) {
+            if (parameters_ == "2004" && (byte == 'h' || byte == 'l'))
+                bracketedPaste_ = byte == 'h';
+            else
+                fail("unknown sequence " + sequence);
+        } else if (byte == 'r' && (numbers.empty() || numbers.size() == 2)) {
             const int top = numbers.empty() ? 1 : numbers[0];
             const int bottom = numbers.empty() ? rows : numbers[1];
             if (top < 1 || bottom > rows || top >= bottom) {
@@ -272,6 +285,7 @@ private:
     int row_ = 1;
     int column_ = 1;
     bool wrapPending_ = false;
+    bool bracketedPaste_ = false;
     int top_ = 1;
     int bottom_ = rows;
     Saved saved_;
@@ -279,6 +293,7 @@ private:
 
     State state_ = State::Ground;
     std::string parameters_;
+    bool private_ = false;
     std::string sequence_;
     int needed_ = 0;
     char32_t codePoint_ = 0;
@@ -296,8 +311,9 @@ TEST(TerminalInterpreter, RefusesWhatItDoesNotKnow) {
           std::string_view("\x7f"), std::string_view("\x1b[3J"), std::string_view("\x1b[K"),
           std::string_view("\x1b"
                            "c"),
-          std::string_view("\x85"), std::string_view("\xc2\x85"), std::string_view("\xc0\xa1"),
-          std::string_view("\xe2\x95"), std::string_view("\x1b[5;3r")}) {
+          std::string_view("\x1b[?25l"), std::string_view("\x1b[?1049h"), std::string_view("\x85"),
+          std::string_view("\xc2\x85"), std::string_view("\xc0\xa1"), std::string_view("\xe2\x95"),
+          std::string_view("\x1b[5;3r")}) {
         Vt vt(80);
         EXPECT_NONFATAL_FAILURE(vt.feed(std::string(refused) + "a"), "terminal output byte");
         EXPECT_TRUE(vt.broken());
@@ -724,15 +740,17 @@ TEST(TerminalBackend, RepaintRestoresAScrambledTerminal) {
     }
 }
 
-TEST(TerminalBackend, TakeOverSetsTheWindowAndGiveBackResetsItWithTheCursorKept) {
+TEST(TerminalBackend, TakeOverSetsTheWindowEndsMarkedPastesAndGiveBackKeepsTheCursor) {
     const Layout layout{80, 80, true, false};
     for (const bool endInLastColumn : {false, true}) {
         Rig rig(layout);
-        // A shell's screen below which the program starts.
-        rig.vt.feed("\x1b[12;7H$ ");
+        // A shell's screen below which the program starts, left marking
+        // pastes by an earlier program.
+        rig.vt.feed("\x1b[?2004h\x1b[12;7H$ ");
         rig.backend.takeOver();
         rig.screen.clearScreen();
         rig.screen.flush();
+        EXPECT_FALSE(rig.vt.bracketedPaste());
         EXPECT_EQ(rig.vt.top(), 1);
         EXPECT_EQ(rig.vt.bottom(), 24);
         for (int row = 1; row <= 30; ++row) {
@@ -747,6 +765,7 @@ TEST(TerminalBackend, TakeOverSetsTheWindowAndGiveBackResetsItWithTheCursorKept)
         EXPECT_TRUE(rig.backend.firstMismatch.empty()) << rig.backend.firstMismatch;
         EXPECT_EQ(rig.vt.top(), 1);
         EXPECT_EQ(rig.vt.bottom(), Vt::rows);
+        EXPECT_FALSE(rig.vt.bracketedPaste());
         EXPECT_EQ(rig.vt.row(), 24);
         EXPECT_EQ(rig.vt.column(), endInLastColumn ? 80 : 5);
         EXPECT_EQ(mismatch(rig.vt, rig.screen, layout), std::string());
