@@ -33,6 +33,25 @@ bool localeIsUtf8() {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
+// What the output relies on, whatever the terminal was left with: a line
+// feed goes to the start of the next line, a carriage return to the start
+// of this one, every byte as sent, at once.
+termios outputFrom(termios mode) {
+    tcflag_t changing = OCRNL | ONOCR | ONLRET | OFILL;
+#ifdef OLCUC
+    changing |= OLCUC;
+#endif
+#ifdef OFDEL
+    changing |= OFDEL;
+#endif
+#ifdef NLDLY
+    changing |= NLDLY | CRDLY | TABDLY | BSDLY | VTDLY | FFDLY;
+#endif
+    mode.c_oflag &= ~changing;
+    mode.c_oflag |= static_cast<tcflag_t>(OPOST | ONLCR);
+    return mode;
+}
+
 // Keys as they are typed: no echo, no line editing, no signal keys (Ctrl+C,
 // Ctrl+Z and Ctrl+\ are entered as codes), no flow control, CR kept apart
 // from LF, eight bits.
@@ -41,7 +60,7 @@ termios rawFrom(termios mode) {
     mode.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
-    return mode;
+    return outputFrom(mode);
 }
 
 // On a terminal too small for the screen the transcript goes to the
@@ -53,7 +72,7 @@ termios lineModeFrom(termios mode) {
     mode.c_lflag &= ~static_cast<tcflag_t>(ISIG);
     mode.c_iflag |= static_cast<tcflag_t>(ICRNL);
     mode.c_iflag &= ~static_cast<tcflag_t>(IXON | INLCR | IGNCR);
-    return mode;
+    return outputFrom(mode);
 }
 
 } // namespace
@@ -76,8 +95,11 @@ HostConsole::HostConsole()
         screen_.emplace(80, *transcript_);
     }
     if (inputIsTerminal) {
-        terminal_state::keepFound(found);
+        terminal_state::keepFound(STDIN_FILENO, found);
         running_ = entriesEchoed ? lineModeFrom(found) : rawFrom(found);
+    } else if (outputIsTerminal_ && ::tcgetattr(STDOUT_FILENO, &found) == 0) {
+        terminal_state::keepFound(STDOUT_FILENO, found);
+        running_ = outputFrom(found);
     }
     // Lines the terminal has edited come as a pipe's bytes would.
     if (inputIsTerminal && !entriesEchoed)

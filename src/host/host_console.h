@@ -41,7 +41,7 @@ private:
     std::optional<Screen> screen_;
     std::optional<TerminalKeyboard> terminalKeys_;
     std::optional<PipeKeyboard> pipeKeys_;
-    // The input's settings while the program runs.
+    // The terminal's settings while the program runs.
     std::optional<termios> running_;
     bool taken_ = false;
     bool givingBack_ = false;

@@ -10,6 +10,7 @@ namespace {
 // only after what they guard is in place.
 struct Record {
     termios found{};
+    int fd = STDIN_FILENO;
     volatile std::sig_atomic_t haveFound = 0;
     volatile std::sig_atomic_t settingsChanged = 0;
     const char* resetSequence = nullptr;
@@ -21,7 +22,8 @@ Record record;
 
 } // namespace
 
-void keepFound(const termios& settings) {
+void keepFound(int fd, const termios& settings) {
+    record.fd = fd;
     record.found = settings;
     record.haveFound = 1;
 }
@@ -32,7 +34,7 @@ const termios* found() {
 
 void apply(const termios& settings) {
     // TCSANOW, not TCSAFLUSH: keys typed before this are kept.
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+    ::tcsetattr(record.fd, TCSANOW, &settings);
     record.settingsChanged = 1;
 }
 
@@ -40,7 +42,7 @@ void restoreSettings() {
     if (record.haveFound == 0 || record.settingsChanged == 0)
         return;
     record.settingsChanged = 0;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &record.found);
+    ::tcsetattr(record.fd, TCSANOW, &record.found);
 }
 
 void noteScrollRegion(std::string_view resetSequence) {
@@ -71,7 +73,7 @@ void restoreFromHandler() {
         ignored = ::write(STDOUT_FILENO, "\r\n", 2);
     }
     if (record.haveFound != 0 && record.settingsChanged != 0)
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &record.found);
+        ::tcsetattr(record.fd, TCSANOW, &record.found);
 }
 
 } // namespace terminal_state

@@ -10,13 +10,13 @@
 // they cannot disagree about what to undo.
 namespace terminal_state {
 
-// The input's settings as found at start; null when the input is no
-// terminal.
-void keepFound(const termios& settings);
+// The terminal's settings as found at start, on `fd`: the input when it is
+// a terminal, else the output when that is one; null when neither is.
+void keepFound(int fd, const termios& settings);
 const termios* found();
 
-// Puts `settings` in force on the input (keys typed ahead are kept), noting
-// that they differ from those found.
+// Puts `settings` in force on that terminal (keys typed ahead are kept),
+// noting that they differ from those found.
 void apply(const termios& settings);
 // The settings found at start back in force, if they were changed.
 void restoreSettings();

@@ -25,10 +25,11 @@ using e2e::PaneState;
 using e2e::ProgramInPane;
 using e2e::TmuxSession;
 
-// One thing typed: literal text, a named tmux key pressed `times` times, or
-// a point where the screen must show the keys so far before going on.
+// One thing typed: literal text, a named tmux key pressed `times` times,
+// text pasted, or a point where the screen must show the keys so far before
+// going on.
 struct Step {
-    enum class Kind { Text, Key, Settle };
+    enum class Kind { Text, Key, Paste, Settle };
     Kind kind;
     std::string value;
     int times = 1;
@@ -41,6 +42,9 @@ Step text(std::string value) {
 }
 Step key(std::string name, int times = 1) {
     return {Step::Kind::Key, std::move(name), times};
+}
+Step pasted(std::string value) {
+    return {Step::Kind::Paste, std::move(value)};
 }
 Step settle() {
     return {Step::Kind::Settle, {}};
@@ -78,7 +82,7 @@ std::vector<Key> modelKeys(const Script& script, std::size_t steps) {
     std::vector<Key> keys;
     for (std::size_t i = 0; i < steps && i < script.size(); ++i) {
         const Step& step = script[i];
-        if (step.kind == Step::Kind::Text) {
+        if (step.kind == Step::Kind::Text || step.kind == Step::Kind::Paste) {
             for (const char c : step.value)
                 keys.push_back(Key::character(static_cast<std::uint8_t>(c)));
         } else if (step.kind == Step::Kind::Key) {
@@ -90,13 +94,13 @@ std::vector<Key> modelKeys(const Script& script, std::size_t steps) {
 }
 
 // The model as it stands waiting for the key after the first `steps` steps.
-ScreenRun modelWaiting(const Script& script, std::size_t steps) {
+ScreenRun modelWaiting(const Script& script, std::size_t steps, int lineWidth = 80) {
     ScriptedKeyboard keyboard(modelKeys(script, steps));
     keyboard.pauseAtEnd();
-    return runOnScreen(keyboard);
+    return runOnScreen(keyboard, lineWidth);
 }
-ScreenRun modelWaiting(const Script& script) {
-    return modelWaiting(script, script.size());
+ScreenRun modelWaiting(const Script& script, int lineWidth = 80) {
+    return modelWaiting(script, script.size(), lineWidth);
 }
 
 // The model run to its end with these keys.
@@ -177,20 +181,31 @@ std::string difference(const PaneState& pane, const Expected& expected) {
 // Types the script; where the next key could change what a key before it
 // means, waits for the screen to show it first. A lone Esc is told from the
 // start of a key's sequence only by the pause after it.
-::testing::AssertionResult play(const TmuxSession& pane, const Script& script, bool utf8 = true) {
+// `size` is the terminal's: the model is drawn on it.
+struct PaneSize {
+    int columns = 80;
+    int rows = 25;
+    int lineWidth() const { return columns >= 80 ? 80 : 40; }
+};
+
+::testing::AssertionResult play(const TmuxSession& pane, const Script& script, bool utf8 = true,
+                                PaneSize size = {}) {
     for (std::size_t i = 0; i < script.size(); ++i) {
         const Step& step = script[i];
         if (step.kind == Step::Kind::Text)
             pane.type(step.value);
+        else if (step.kind == Step::Kind::Paste)
+            pane.paste(step.value);
         else if (step.kind == Step::Kind::Key)
             pane.press(step.value, step.times);
         const bool wait = step.kind == Step::Kind::Settle ||
                           (step.kind == Step::Kind::Key && step.value == "Escape");
         if (!wait)
             continue;
-        auto shownSoFar =
-            showsModel(pane, shown(modelWaiting(script, i + 1), utf8),
-                       "after the first " + std::to_string(i + 1) + " steps of the keys");
+        auto shownSoFar = showsModel(
+            pane,
+            shown(modelWaiting(script, i + 1, size.lineWidth()), utf8, size.columns, size.rows),
+            "after the first " + std::to_string(i + 1) + " steps of the keys");
         if (!shownSoFar)
             return shownSoFar;
     }
@@ -198,8 +213,11 @@ std::string difference(const PaneState& pane, const Expected& expected) {
 }
 
 // The first prompt shown: the program has set the terminal up and waits.
-::testing::AssertionResult atSpeedPrompt(const TmuxSession& pane, bool utf8 = true) {
-    return showsModel(pane, shown(modelWaiting({}), utf8), "at the first prompt");
+::testing::AssertionResult atSpeedPrompt(const TmuxSession& pane, bool utf8 = true,
+                                         PaneSize size = {}) {
+    return showsModel(pane,
+                      shown(modelWaiting({}, size.lineWidth()), utf8, size.columns, size.rows),
+                      "at the first prompt");
 }
 
 std::string repeated(std::string_view unit, std::size_t length) {
@@ -212,6 +230,9 @@ std::string repeated(std::string_view unit, std::size_t length) {
 
 const Script toClosingPrompt = {text("500"),  key("Enter"), text("5"),
                                 key("Enter"), text("12"),   key("Enter")};
+const Script clearedThenTypical = {text("500"),  key("Enter"), settle(),    text("5"),
+                                   key("Enter"), text("12"),   key("Enter")};
+const std::string shellLine = "echo '$ kmitocet'";
 const Script toChosenFrequency = {text("500"), key("Enter"), text("5"), key("Enter")};
 
 class TerminalTest : public ::testing::Test {
@@ -229,6 +250,8 @@ struct ScreenCase {
     const char* name;
     Script keys;
     const char* locale = "C.UTF-8";
+    PaneSize size = {};
+    std::string setUp = {}; // shell commands before the program starts
 };
 
 std::ostream& operator<<(std::ostream& os, const ScreenCase& c) {
@@ -242,36 +265,60 @@ TEST_P(TerminalScreen, MatchesTheModelForTheSameKeys) {
     const bool utf8 = std::string_view(c.locale) != "C";
     ProgramInPane::Options options;
     options.pane.locale = c.locale;
+    options.pane.columns = c.size.columns;
+    options.pane.rows = c.size.rows;
+    options.setUp = c.setUp;
     ProgramInPane run(KMITOCET_BINARY, options);
-    ASSERT_TRUE(atSpeedPrompt(run.pane(), utf8));
-    ASSERT_TRUE(play(run.pane(), c.keys, utf8));
-    EXPECT_TRUE(showsModel(run.pane(), shown(modelWaiting(c.keys), utf8), "after all the keys"));
+    ASSERT_TRUE(atSpeedPrompt(run.pane(), utf8, c.size));
+    ASSERT_TRUE(play(run.pane(), c.keys, utf8, c.size));
+    EXPECT_TRUE(showsModel(
+        run.pane(),
+        shown(modelWaiting(c.keys, c.size.lineWidth()), utf8, c.size.columns, c.size.rows),
+        "after all the keys"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TerminalScreen,
-    ::testing::Values(ScreenCase{"TypicalRunAtTheClosingPrompt", toClosingPrompt},
-                      ScreenCase{"VoltageRefusedThenAccepted",
-                                 {text("500"), key("Enter"), text("4"), key("Enter"), settle(),
-                                  text("3"), key("Enter")}},
-                      ScreenCase{"EntryEditedWithBackspaceEscAndLeft",
-                                 {text("12x"), key("BSpace"), settle(), key("Escape"), text("5009"),
-                                  key("Left"), key("Enter"), text("37"), key("Left")}},
-                      ScreenCase{"LongestEntryWrapsOverFourRowsThenBackspaces",
-                                 {text(repeated("1234567890", 255)), settle(), key("BSpace", 80)}},
-                      ScreenCase{"LongestEntryAtTheBottomRowScrolls",
-                                 toChosenFrequency + Script{text(repeated("9876543210", 255)),
-                                                            settle(), key("BSpace", 100)}},
-                      ScreenCase{"RightArrowEntersCodeZeroShownBlank", {key("Right"), text("5")}},
-                      ScreenCase{"BytesAboveAsciiEachTakeACell", {text("\u00e9\u0159\u20ac")}},
-                      ScreenCase{"SignalKeysAreCharacters",
-                                 {key("C-c"), key("C-z"), key("C-\\"), settle(), key("BSpace", 3),
-                                  text("500"), key("Enter")}},
-                      ScreenCase{"SignalKeysAndBytesAboveAsciiAsQuestionMarksWithoutUtf8",
-                                 {key("C-c"), key("C-z"), key("C-\\"), text("\u00e9")},
-                                 "C"},
-                      ScreenCase{"LongSearchScrolls",
-                                 {text("1"), key("Enter"), text("5"), key("Enter")}}),
+    ::testing::Values(
+        ScreenCase{"TypicalRunAtTheClosingPrompt", toClosingPrompt},
+        ScreenCase{"VoltageRefusedThenAccepted",
+                   {text("500"), key("Enter"), text("4"), key("Enter"), settle(), text("3"),
+                    key("Enter")}},
+        ScreenCase{"EntryEditedWithBackspaceEscAndLeft",
+                   {text("12x"), key("BSpace"), settle(), key("Escape"), text("5009"), key("Left"),
+                    key("Enter"), text("37"), key("Left")}},
+        ScreenCase{"LongestEntryWrapsOverFourRowsThenBackspaces",
+                   {text(repeated("1234567890", 255)), settle(), key("BSpace", 80)}},
+        ScreenCase{"LongestEntryAtTheBottomRowScrolls",
+                   toChosenFrequency +
+                       Script{text(repeated("9876543210", 255)), settle(), key("BSpace", 100)}},
+        ScreenCase{"RightArrowEntersCodeZeroShownBlank", {key("Right"), text("5")}},
+        ScreenCase{"BytesAboveAsciiEachTakeACell", {text("\u00e9\u0159\u20ac")}},
+        ScreenCase{"SignalKeysAreCharacters",
+                   {key("C-c"), key("C-z"), key("C-\\"), settle(), key("BSpace", 3), text("500"),
+                    key("Enter")}},
+        ScreenCase{"SignalKeysAndBytesAboveAsciiAsQuestionMarksWithoutUtf8",
+                   {key("C-c"), key("C-z"), key("C-\\"), text("\u00e9")},
+                   "C"},
+        ScreenCase{"LongSearchScrolls", {text("1"), key("Enter"), text("5"), key("Enter")}},
+        // The most common size, and the smallest that takes the screen: row
+        // 25 is off the terminal, and the screen is cleared, the shell's
+        // line above included.
+        ScreenCase{"TypicalRunOn80x24", clearedThenTypical, "C.UTF-8", {80, 24}, shellLine},
+        ScreenCase{"TypicalRunOn40x24", clearedThenTypical, "C.UTF-8", {40, 24}, shellLine},
+        // What the terminal was left with by an earlier program.
+        ScreenCase{
+            "TypicalRunUnderOcrnl", toClosingPrompt, "C.UTF-8", {}, "stty ocrnl -onlcr onlret"},
+        ScreenCase{"TypicalRunUnderTabDelaysAndOnocr",
+                   toClosingPrompt,
+                   "C.UTF-8",
+                   {},
+                   "stty onocr tab1 cr3 nl1"},
+        ScreenCase{"PasteIntoATerminalLeftMarkingPastes",
+                   {pasted("500"), settle(), key("Enter"), pasted("5"), key("Enter")},
+                   "C.UTF-8",
+                   {},
+                   "printf '\\033[?2004h'"}),
     [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------

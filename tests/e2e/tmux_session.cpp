@@ -330,6 +330,11 @@ void TmuxSession::type(std::string_view text) const {
     tmuxOnPane("send-keys", {"-l", "--", std::string(text)});
 }
 
+void TmuxSession::paste(std::string_view text) const {
+    tmux({"set-buffer", "--", std::string(text)});
+    tmuxOnPane("paste-buffer", {"-p", "-d"});
+}
+
 void TmuxSession::press(std::string_view key, int times) const {
     std::vector<std::string> arguments = {"--"};
     for (int i = 0; i < times; ++i)
@@ -426,11 +431,13 @@ ProgramInPane::ProgramInPane(const std::string& program, Options options) {
     std::string script = "cd " + shellQuoted(dir_.path()) +
                          " || exit 1\n"
                          // A core dump of the fatal signals stays out of the way.
-                         "ulimit -c 0\n"
+                         "ulimit -c 0\n" +
+                         options.setUp +
+                         "\n"
                          "stty -g > before\n";
     if (options.hideCursor)
         script += "printf '\\033[?25l'\n";
-    script += "perl launch.pl " + shellQuoted(program);
+    script += options.environment + " perl launch.pl " + shellQuoted(program);
     if (options.input) {
         dir_.write("input", *options.input);
         script += " < input";

@@ -70,6 +70,8 @@ public:
 
     // Literal text, byte for byte as UTF-8.
     void type(std::string_view text) const;
+    // Text pasted, marked as a paste if the program asked for that.
+    void paste(std::string_view text) const;
     // A named key (Enter, BSpace, Escape, Left, Right, C-c, ...), `times`
     // times in one go.
     void press(std::string_view key, int times = 1) const;
@@ -128,7 +130,10 @@ private:
 class ProgramInPane {
 public:
     struct Options {
-        bool hideCursor = false;          // hide the cursor before the start
+        bool hideCursor = false; // hide the cursor before the start
+        std::string setUp;       // shell commands run first, e.g. "stty ocrnl"
+        std::string environment; // before the launcher, e.g. "TERM=dumb"
+
         std::optional<std::string> input; // stdin from a file with this content
         TmuxSession::Options pane;
     };
