@@ -17,8 +17,9 @@ char printable(char c) {
 }
 } // namespace
 
-TranscriptBackend::TranscriptBackend(OutputSink& sink, bool entriesEchoed)
-    : sink_(sink), entriesEchoed_(entriesEchoed), pending_(2 * flushThreshold) {}
+TranscriptBackend::TranscriptBackend(OutputSink& sink, bool entriesEchoed, Echo* echo)
+    : sink_(sink), entriesEchoed_(entriesEchoed), echo_(entriesEchoed ? echo : nullptr),
+      pending_(2 * flushThreshold) {}
 
 void TranscriptBackend::put(std::uint8_t byte) {
     pending_.push(printable(static_cast<char>(byte)));
@@ -60,12 +61,18 @@ void TranscriptBackend::cleared(const Screen&) {
 
 void TranscriptBackend::entryStarted(const Screen& screen) {
     inEntry_ = true;
+    entryAsked_ = echo_ == nullptr;
+    entryEchoed_ = entriesEchoed_;
     entryColumn_ = screen.cursorColumn();
 }
 
 void TranscriptBackend::entryEnded(const Screen& screen, std::string_view text, bool byEnter) {
     inEntry_ = false;
-    if (entriesEchoed_) {
+    if (!entryAsked_)
+        entryEchoed_ = echo_->showsEntry();
+    if (echo_ != nullptr)
+        echo_->entryDone();
+    if (entryEchoed_) {
         // The end of input shows nothing on the terminal, so its line end
         // is still to be written.
         lineEndEchoed_ = byEnter;
@@ -82,6 +89,12 @@ void TranscriptBackend::entryEnded(const Screen& screen, std::string_view text, 
 }
 
 void TranscriptBackend::flush(const Screen&) {
+    // Asked as the prompt goes out, so that what is typed once it shows is
+    // echoed after it.
+    if (inEntry_ && !entryAsked_) {
+        entryAsked_ = true;
+        entryEchoed_ = echo_->showsEntry();
+    }
     sendAndClear(sink_, pending_);
 }
 

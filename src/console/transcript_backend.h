@@ -12,10 +12,22 @@
 // appears once, as it stands when it ends, not key by key.
 class TranscriptBackend : public ScreenBackend {
 public:
+    // The terminal's own echo, on only while an entry is awaited, so that
+    // keys typed during output are not shown in the middle of it.
+    class Echo {
+    public:
+        virtual ~Echo() = default;
+        // Switches the echo on once the prompt is out; false when the entry
+        // is already waiting, typed while the echo was off or at another
+        // prompt, so that the terminal did not show it here.
+        virtual bool showsEntry() = 0;
+        virtual void entryDone() = 0;
+    };
+
     // `entriesEchoed`: the terminal the transcript goes to shows each entry
     // itself as it is typed, and the line end of its Enter, so neither is
-    // written again.
-    explicit TranscriptBackend(OutputSink& sink, bool entriesEchoed = false);
+    // written again; with `echo`, only an entry it says was shown.
+    explicit TranscriptBackend(OutputSink& sink, bool entriesEchoed = false, Echo* echo = nullptr);
 
     // The last line written has no line end yet.
     bool endsMidLine() const { return !lineEmpty_; }
@@ -34,6 +46,11 @@ private:
 
     OutputSink& sink_;
     bool entriesEchoed_;
+    Echo* echo_;
+    // This entry shows on the terminal as typed; not yet asked while
+    // entryAsked_ is false.
+    bool entryEchoed_ = false;
+    bool entryAsked_ = false;
     ByteBuffer pending_;
     bool lineEmpty_ = true;
     bool inEntry_ = false;

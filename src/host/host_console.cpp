@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
 #include <sys/ioctl.h>
@@ -26,6 +27,18 @@ std::optional<TerminalSize> terminalSize(int fd) {
     if (!::isatty(fd) || ::ioctl(fd, TIOCGWINSZ, &size) != 0)
         return std::nullopt;
     return TerminalSize{size.ws_col, size.ws_row};
+}
+
+// A terminal that cannot place the cursor, as its name says (Emacs' shell,
+// some IDE consoles), gets the transcript, as a small one does.
+bool terminalPlacesCursor() {
+    const char* name = std::getenv("TERM");
+    if (name == nullptr || *name == '\0')
+        return false;
+    for (const char* unable : {"dumb", "emacs"})
+        if (std::strcmp(name, unable) == 0)
+            return false;
+    return true;
 }
 
 bool localeIsUtf8() {
@@ -63,16 +76,24 @@ termios rawFrom(termios mode) {
     return outputFrom(mode);
 }
 
-// On a terminal too small for the screen the transcript goes to the
-// terminal, and the terminal's own line editing and echo show an entry as it
-// is typed: Enter ends the line as a line feed; the signal keys and flow
-// control stay characters, as everywhere else.
+// Without the screen (a terminal too small or unable to place the cursor,
+// or the output going elsewhere) the terminal's own line editing and echo
+// show an entry as it is typed: Enter ends the line as a line feed; the
+// signal keys and flow control stay characters, as everywhere else.
 termios lineModeFrom(termios mode) {
     mode.c_lflag |= static_cast<tcflag_t>(ICANON | ECHO | ECHOE);
     mode.c_lflag &= ~static_cast<tcflag_t>(ISIG);
     mode.c_iflag |= static_cast<tcflag_t>(ICRNL);
     mode.c_iflag &= ~static_cast<tcflag_t>(IXON | INLCR | IGNCR);
     return outputFrom(mode);
+}
+
+termios echoing(termios mode, bool on) {
+    if (on)
+        mode.c_lflag |= static_cast<tcflag_t>(ECHO);
+    else
+        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    return mode;
 }
 
 } // namespace
@@ -84,25 +105,33 @@ HostConsole::HostConsole()
     const bool inputIsTerminal =
         ::isatty(STDIN_FILENO) != 0 && ::tcgetattr(STDIN_FILENO, &found) == 0;
     const auto size = terminalSize(STDOUT_FILENO);
-    const bool fits = size && size->columns >= smallestColumns && size->rows >= smallestRows;
-    const bool entriesEchoed = !fits && inputIsTerminal && outputIsTerminal_;
+    const bool fits = size && size->columns >= smallestColumns && size->rows >= smallestRows &&
+                      terminalPlacesCursor();
+    const bool lineMode = !fits && inputIsTerminal;
+    // Only on the terminal itself does its echo stand for the entry.
+    const bool entriesEchoed = lineMode && outputIsTerminal_;
     if (fits) {
         TerminalBackend::BatchListener* const listener = this;
         terminal_.emplace(sink_, localeIsUtf8(), size->columns, listener);
         screen_.emplace(size->columns >= 80 ? 80 : 40, *terminal_);
     } else {
-        transcript_.emplace(sink_, entriesEchoed);
+        TranscriptBackend::Echo* const echo = this;
+        transcript_.emplace(sink_, entriesEchoed, echo);
         screen_.emplace(80, *transcript_);
     }
     if (inputIsTerminal) {
         terminal_state::keepFound(STDIN_FILENO, found);
-        running_ = entriesEchoed ? lineModeFrom(found) : rawFrom(found);
+        running_ = lineMode ? lineModeFrom(found) : rawFrom(found);
+        // Off while output is written; on while an entry is awaited.
+        echoSwitched_ = entriesEchoed;
+        if (echoSwitched_)
+            running_ = echoing(*running_, false);
     } else if (outputIsTerminal_ && ::tcgetattr(STDOUT_FILENO, &found) == 0) {
         terminal_state::keepFound(STDOUT_FILENO, found);
         running_ = outputFrom(found);
     }
     // Lines the terminal has edited come as a pipe's bytes would.
-    if (inputIsTerminal && !entriesEchoed)
+    if (inputIsTerminal && !lineMode)
         terminalKeys_.emplace(STDIN_FILENO, *this);
     else
         pipeKeys_.emplace(STDIN_FILENO, *this);
@@ -121,7 +150,7 @@ Keyboard& HostConsole::keyboard() {
 void HostConsole::takeTerminal() {
     signals::install();
     if (running_) {
-        terminal_state::apply(*running_);
+        terminal_state::apply(echoSwitched_ ? echoing(*running_, echoOn_) : *running_);
         // What is queued now was typed under the terminal's own settings.
         int queued = 0;
         if (terminalKeys_ && ::ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 && queued > 0)
@@ -158,6 +187,20 @@ void HostConsole::giveBack(bool endOfRun) {
     }
     givingBack_ = false;
     terminal_state::restoreSettings();
+}
+
+bool HostConsole::showsEntry() {
+    echoOn_ = true;
+    terminal_state::apply(echoing(*running_, true));
+    // Complete lines already queued were typed while the echo was off, or
+    // after an Enter at an earlier prompt: shown elsewhere, if at all.
+    int queued = 0;
+    return ::ioctl(STDIN_FILENO, FIONREAD, &queued) != 0 || queued == 0;
+}
+
+void HostConsole::entryDone() {
+    echoOn_ = false;
+    terminal_state::apply(echoing(*running_, false));
 }
 
 void HostConsole::stop() {

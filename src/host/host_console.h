@@ -14,7 +14,9 @@
 // until takeTerminal. It changes modes only through the terminal's record
 // (terminal_state.h) and gives each back on the way out and when stopped
 // from outside. Giving back is safe to do twice.
-class HostConsole : public SignalService, private TerminalBackend::BatchListener {
+class HostConsole : public SignalService,
+                    private TerminalBackend::BatchListener,
+                    private TranscriptBackend::Echo {
 public:
     HostConsole();
     ~HostConsole() override;
@@ -31,6 +33,8 @@ public:
 
 private:
     void batchSent(const Screen& screen) override;
+    bool showsEntry() override;
+    void entryDone() override;
     void actOnStopsAndResizes();
     void stop();
 
@@ -43,6 +47,9 @@ private:
     std::optional<PipeKeyboard> pipeKeys_;
     // The terminal's settings while the program runs.
     std::optional<termios> running_;
+    // The terminal's echo is on only while an entry is awaited.
+    bool echoSwitched_ = false;
+    bool echoOn_ = false;
     bool taken_ = false;
     bool givingBack_ = false;
     bool repaintDue_ = false;

@@ -86,4 +86,40 @@ TEST_F(TranscriptTest, OneUnprintableByteAnywhereInASpanIsAQuestionMark) {
     EXPECT_EQ(shown(), expected);
 }
 
+// The terminal's echo, switched on at each prompt: an entry it did not
+// show there (typed while the echo was off) is written with its line end.
+struct FakeEcho : TranscriptBackend::Echo {
+    explicit FakeEcho(const StringSink& sink) : sink(sink) {}
+    bool showsEntry() override {
+        askedAfter.push_back(sink.text);
+        return shows[askedAfter.size() - 1];
+    }
+    void entryDone() override { ++done; }
+    const StringSink& sink;
+    std::vector<bool> shows;
+    std::vector<std::string> askedAfter;
+    int done = 0;
+};
+
+TEST(TranscriptEcho, AnEntryTheTerminalDidNotShowAtItsPromptIsWritten) {
+    StringSink sink;
+    FakeEcho echo(sink);
+    echo.shows = {true, false};
+    TranscriptBackend backend(sink, true, &echo);
+    Screen screen(80, backend);
+    for (const char* entry : {"500", "5"}) {
+        screen.putChars("prompt? ");
+        screen.beginEntry();
+        screen.flush();
+        screen.endEntry(entry, true);
+        screen.endLine();
+    }
+    screen.flush();
+    // The first entry and its line end are the terminal's echo.
+    EXPECT_EQ(sink.text, "prompt? prompt? 5\n");
+    // Asked as each prompt goes out.
+    EXPECT_EQ(echo.askedAfter, (std::vector<std::string>{"", "prompt? "}));
+    EXPECT_EQ(echo.done, 2);
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -755,10 +756,50 @@ std::vector<std::string> terminalRows(const std::string& text, int columns, int 
     return shownRows;
 }
 
+// A trace line of the search, in a transcript.
+bool tracingInTranscript(const PaneState& state) {
+    return std::any_of(state.rows.begin(), state.rows.end(),
+                       [](const std::string& row) { return row.rfind(" f ", 0) == 0; });
+}
+
+// One flag of `stty -a` on the terminal, as "-echo" or "icanon".
+bool ttyFlagSet(const std::string& tty, const std::string& flag) {
+    std::istringstream settings(e2e::ttySettings(tty));
+    const std::set<std::string> flags{std::istream_iterator<std::string>(settings), {}};
+    return flags.count(flag) == 1;
+}
+
+// The bytes of whole lines waiting in a terminal's input queue.
+std::size_t queuedInput(const std::string& tty) {
+    const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return 0;
+    int queued = 0;
+    if (::ioctl(fd, FIONREAD, &queued) != 0)
+        queued = 0;
+    ::close(fd);
+    return static_cast<std::size_t>(queued);
+}
+
+// Once tmux shows a title written to the pane's terminal now, it has shown
+// everything written there before.
+::testing::AssertionResult paneCaughtUp(const TmuxSession& pane, const std::string& title) {
+    const int fd = ::open(pane.paneTty().c_str(), O_WRONLY | O_NOCTTY);
+    if (fd < 0)
+        return ::testing::AssertionFailure() << "cannot open " << pane.paneTty();
+    const std::string set = "\x1b]2;" + title + "\x1b\\";
+    const bool sent = ::write(fd, set.data(), set.size()) == static_cast<ssize_t>(set.size());
+    ::close(fd);
+    if (sent && e2e::pollUntil([&] { return pane.format("#{pane_title}") == title; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the pane did not show the title " << title;
+}
+
 struct SmallCase {
     const char* name;
     int columns;
     int rows;
+    std::string environment = {}; // of the program
 };
 
 std::ostream& operator<<(std::ostream& os, const SmallCase& c) {
@@ -772,6 +813,7 @@ TEST_P(SmallTerminal, ShowsTheEntryAsTypedAndEndsHoldingTheTranscript) {
     ProgramInPane::Options options;
     options.pane.columns = c.columns;
     options.pane.rows = c.rows;
+    options.environment = c.environment;
     ProgramInPane run(KMITOCET_BINARY, options);
     TmuxSession& pane = run.pane();
     const std::string beforeEntry = runTranscript("").text;
@@ -820,9 +862,165 @@ TEST_P(SmallTerminal, ShowsTheEntryAsTypedAndEndsHoldingTheTranscript) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal,
                          ::testing::Values(SmallCase{"OneRowShort", 80, 23},
-                                           SmallCase{"SplitPane", 30, 10}),
+                                           SmallCase{"SplitPane", 30, 10},
+                                           // Terminals that cannot place the cursor.
+                                           SmallCase{"Dumb", 80, 25, "TERM=dumb"},
+                                           SmallCase{"Unnamed", 80, 25, "env -u TERM"},
+                                           SmallCase{"EmptyName", 80, 25, "TERM="}),
                          [](const ::testing::TestParamInfo<SmallCase>& info) {
                              return std::string(info.param.name);
+                         });
+
+// Where the transcript stands on a small terminal: the row holding `text`.
+std::optional<std::size_t> rowWith(const PaneState& state, std::string_view text) {
+    for (std::size_t i = state.rows.size(); i-- > 0;)
+        if (state.rows[i].find(text) != std::string::npos)
+            return i;
+    return std::nullopt;
+}
+
+// Keys typed while output is written stay unseen until their prompt, where
+// the transcript shows them; the end leaves the cursor on a line of its own.
+TEST_F(TerminalTest, SmallTerminalShowsKeysTypedDuringOutputAtTheirPrompts) {
+    // The search must be stopped while it still prints: a fast machine may
+    // have printed all of it by the time its first line shows, so a run
+    // that missed it is tried again, and the test fails if every run did.
+    constexpr int attempts = 5;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        ProgramInPane::Options options;
+        options.pane.columns = 60;
+        options.pane.rows = 15;
+        ProgramInPane run(KMITOCET_BINARY, options);
+        TmuxSession& pane = run.pane();
+        PaneState last;
+        const auto prompted = [&](std::string_view text) {
+            return pane.waitFor([&](const PaneState& s) { return rowWith(s, text).has_value(); },
+                                last);
+        };
+        ASSERT_TRUE(prompted("rychlost")) << last.describe();
+        pane.type("1E-40");
+        pane.press("Enter");
+        ASSERT_TRUE(prompted("5V)")) << last.describe();
+        pane.type("3");
+        pane.press("Enter");
+        ASSERT_TRUE(pane.waitFor(tracingInTranscript, last)) << last.describe();
+        const pid_t pid = run.pid();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }));
+        ASSERT_TRUE(paneCaughtUp(pane, "stopped"));
+        const PaneState stopped = pane.state();
+        if (rowWith(stopped, checkPromptStart) || !ttyFlagSet(pane.paneTty(), "-echo")) {
+            ASSERT_EQ(::kill(pid, SIGCONT), 0);
+            ASSERT_LT(attempt, attempts) << "every search had ended before it was stopped";
+            continue;
+        }
+        pane.type("24");
+        pane.press("Enter");
+        pane.type("1");
+        pane.press("Enter");
+        const std::string_view ahead = "24\n1\n";
+        ASSERT_TRUE(e2e::pollUntil([&] { return queuedInput(pane.paneTty()) >= ahead.size(); }))
+            << "the keys did not reach the terminal";
+        // Not echoed into the middle of the trace.
+        ASSERT_TRUE(paneCaughtUp(pane, "typed"));
+        EXPECT_EQ(pane.state().rows, stopped.rows) << pane.state().describe();
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        ASSERT_TRUE(run.waitForEnd(milliseconds(60000))) << pane.state().describe();
+        EXPECT_EQ(run.outcome(), "exit 0");
+        EXPECT_EQ(run.modesAfter(), run.modesBefore());
+        const PaneState after = pane.state();
+        EXPECT_EQ(after.rows,
+                  terminalRows(runTranscript("1E-40\n3\n" + std::string(ahead)).text, 60, 15))
+            << after.describe();
+        EXPECT_EQ(after.cursorX, 0) << after.describe();
+        return;
+    }
+}
+
+// Keys typed at one prompt past its Enter are echoed there by the terminal;
+// their own prompt shows them too, so the screen reads right from it on, and
+// the shell's prompt starts a line of its own.
+TEST_F(TerminalTest, SmallTerminalShowsAnEntryTypedAtAnEarlierPromptAtItsOwn) {
+    ProgramInPane::Options options;
+    options.pane.columns = 60;
+    options.pane.rows = 15;
+    ProgramInPane run(KMITOCET_BINARY, options);
+    TmuxSession& pane = run.pane();
+    PaneState last;
+    const auto prompted = [&](std::string_view text) {
+        return pane.waitFor([&](const PaneState& s) { return rowWith(s, text).has_value(); }, last);
+    };
+    ASSERT_TRUE(prompted("rychlost")) << last.describe();
+    pane.type("500");
+    pane.press("Enter");
+    ASSERT_TRUE(prompted("5V)")) << last.describe();
+    pane.type("5");
+    pane.press("Enter");
+    ASSERT_TRUE(prompted("zadej zvoleny")) << last.describe();
+    pane.type("12\r1\r");
+    ASSERT_TRUE(run.waitForEnd()) << pane.state().describe();
+    EXPECT_EQ(run.outcome(), "exit 0");
+    const PaneState after = pane.state();
+    const auto closing = rowWith(after, "0 = opakuj");
+    ASSERT_TRUE(closing.has_value()) << after.describe();
+    EXPECT_EQ(after.rows[*closing].back(), '1') << after.describe();
+    EXPECT_EQ(after.cursorX, 0) << after.describe();
+    EXPECT_EQ(after.cursorY, static_cast<int>(*closing) + 1) << after.describe();
+}
+
+// With the output going elsewhere, the terminal's own echo and line editing
+// show what is typed, and the output keeps each entry once.
+class OutputElsewhere : public TerminalTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OutputElsewhere, TypingShowsOnTheTerminalAndTheOutputHoldsTheTranscript) {
+    e2e::TempDir dir;
+    const std::string out = dir.file("out");
+    dir.write("run.sh",
+              "#!/bin/sh\n" + std::string(KMITOCET_BINARY) + " " + GetParam() + " " + out + "\n");
+    ASSERT_EQ(::chmod(dir.file("run.sh").c_str(), 0755), 0);
+    ProgramInPane run(dir.file("run.sh"));
+    TmuxSession& pane = run.pane();
+    const auto written = [&](std::string_view text) {
+        return e2e::pollUntil([&] {
+            const auto content = dir.read("out");
+            return content && content->find(text) != std::string::npos;
+        });
+    };
+    PaneState last;
+    const auto echoed = [&](const std::string& text) {
+        return pane.waitFor(
+            [&](const PaneState& s) {
+                return s.cursorY >= 0 && s.cursorY < static_cast<int>(s.rows.size()) &&
+                       s.rows[static_cast<std::size_t>(s.cursorY)] == text;
+            },
+            last);
+    };
+    ASSERT_TRUE(written("rychlost")) << dir.read("out").value_or("(no output)");
+    pane.type("5001");
+    EXPECT_TRUE(echoed("5001")) << "typed keys are not shown\n" << last.describe();
+    pane.press("BSpace");
+    EXPECT_TRUE(echoed("500")) << "the erased key is still shown\n" << last.describe();
+    pane.press("Enter");
+    ASSERT_TRUE(written("5V)"));
+    pane.type("5");
+    pane.press("Enter");
+    ASSERT_TRUE(written("zadej zvoleny"));
+    pane.type("12");
+    pane.press("Enter");
+    ASSERT_TRUE(written("0 = opakuj"));
+    pane.type("1");
+    pane.press("Enter");
+    ASSERT_TRUE(run.waitForEnd()) << pane.state().describe();
+    EXPECT_EQ(run.outcome(), "exit 0");
+    EXPECT_EQ(run.modesAfter(), run.modesBefore());
+    EXPECT_EQ(dir.read("out").value_or(""), runTranscript("500\n5\n12\n1\n").text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OutputElsewhere, ::testing::Values("| cat >", ">"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "ThroughAPipe" : "IntoAFile");
                          });
 
 // ---------------------------------------------------------------------------
