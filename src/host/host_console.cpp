@@ -172,6 +172,15 @@ void HostConsole::giveBack(bool endOfRun) {
     givingBack_ = true;
     try {
         if (terminal_ && terminal_state::scrollRegionSet()) {
+            // A resize that came with the last of the output: the screen
+            // stays, so it must stand at the top-left of the new size.
+            if (signals::takeResized())
+                repaintDue_ = true;
+            if (repaintDue_) {
+                const auto size = terminalSize(STDOUT_FILENO);
+                terminal_->repaint(*screen_, size ? size->columns : screen_->lineWidth());
+                repaintDue_ = false;
+            }
             terminal_->giveBack(*screen_);
             terminal_state::noteScrollRegionReset();
         }
@@ -240,9 +249,10 @@ void HostConsole::actOnStopsAndResizes() {
     }
     if (signals::takeResized())
         repaintDue_ = true;
+    // Still due if the run ends while it is sent, for the end to do.
     if (repaintDue_ && terminal_) {
-        repaintDue_ = false;
         const auto size = terminalSize(STDOUT_FILENO);
         terminal_->repaint(*screen_, size ? size->columns : screen_->lineWidth());
+        repaintDue_ = false;
     }
 }

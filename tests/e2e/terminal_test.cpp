@@ -141,10 +141,16 @@ Expected shown(const ScreenRun& run, bool utf8, int columns = 80, int rows = 25)
 
 // Once the program has ended, the shell's prompt must start a line of its
 // own: a cursor left inside a line goes to the start of the next.
+// On the terminal's last row, that line feed scrolls it.
 Expected ended(Expected expected) {
     if (expected.cursorX != 0) {
         expected.cursorX = 0;
         ++expected.cursorY;
+    }
+    if (expected.cursorY >= static_cast<int>(expected.rows.size())) {
+        expected.rows.erase(expected.rows.begin());
+        expected.rows.emplace_back();
+        expected.cursorY = static_cast<int>(expected.rows.size()) - 1;
     }
     return expected;
 }
@@ -576,6 +582,81 @@ TEST_F(TerminalTest, KeysTypedDuringALongSearchAreTheNextEntries) {
 // While a long search prints, a stop, a continue and a resize are acted on
 // between batches of output, so the screen at the end is the model's.
 
+// One flag of `stty -a` on the terminal, as "-echo" or "icanon".
+bool ttyFlagSet(const std::string& tty, const std::string& flag) {
+    std::istringstream settings(e2e::ttySettings(tty));
+    const std::set<std::string> flags{std::istream_iterator<std::string>(settings), {}};
+    return flags.count(flag) == 1;
+}
+
+// The bytes of whole lines waiting in a terminal's input queue.
+std::size_t queuedInput(const std::string& tty) {
+    const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return 0;
+    int queued = 0;
+    if (::ioctl(fd, FIONREAD, &queued) != 0)
+        queued = 0;
+    ::close(fd);
+    return static_cast<std::size_t>(queued);
+}
+
+// Once tmux shows a title written to the pane's terminal now, it has shown
+// everything written there before.
+::testing::AssertionResult paneCaughtUp(const TmuxSession& pane, const std::string& title) {
+    const int fd = ::open(pane.paneTty().c_str(), O_WRONLY | O_NOCTTY);
+    if (fd < 0)
+        return ::testing::AssertionFailure() << "cannot open " << pane.paneTty();
+    const std::string set = "\x1b]2;" + title + "\x1b\\";
+    const bool sent = ::write(fd, set.data(), set.size()) == static_cast<ssize_t>(set.size());
+    ::close(fd);
+    if (sent && e2e::pollUntil([&] { return pane.format("#{pane_title}") == title; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the pane did not show the title " << title;
+}
+
+// The long search of speed -1 at 5 V started with its output held back:
+// the Enter that starts it waits in the terminal's queue while the program
+// is stopped, tmux stops draining, and the program goes on. It then waits
+// in the middle of its output, whatever the machine's speed.
+::testing::AssertionResult heldInTheSearch(ProgramInPane& run, pid_t& pid) {
+    TmuxSession& pane = run.pane();
+    if (auto started = atSpeedPrompt(pane); !started)
+        return started;
+    if (auto played = play(pane, {text("-1"), key("Enter"), text("5"), settle()}); !played)
+        return played;
+    pid = run.pid();
+    if (pid <= 0)
+        return ::testing::AssertionFailure() << "the launcher did not tell the program's pid";
+    if (::kill(pid, SIGSTOP) != 0 || !e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }))
+        return ::testing::AssertionFailure() << "the program did not stop";
+    pane.press("Enter");
+    if (!e2e::pollUntil([&] { return queuedInput(pane.paneTty()) > 0; }))
+        return ::testing::AssertionFailure() << "the Enter did not reach the terminal";
+    if (!pane.holdOutput())
+        return ::testing::AssertionFailure() << "tmux did not stop";
+    ::kill(pid, SIGCONT);
+    // Asleep with the Enter read: only a write to the full terminal waits.
+    if (!e2e::pollUntil(
+            [&] { return queuedInput(pane.paneTty()) == 0 && e2e::processState(pid) == 'S'; }))
+        return ::testing::AssertionFailure()
+               << "the program is not waiting in its output, state " << e2e::processState(pid);
+    return ::testing::AssertionSuccess();
+}
+
+// The terminal's size set from outside, as tmux sets it on a resize.
+bool setTerminalSize(const std::string& tty, int columns, int rows) {
+    const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    const bool set = ::ioctl(fd, TIOCSWINSZ, &size) == 0;
+    ::close(fd);
+    return set;
+}
+
 // The first trace line of the search is on the pane.
 bool tracing(const PaneState& state) {
     for (const auto& row : state.rows)
@@ -667,7 +748,10 @@ struct ResizeCase {
     const char* name;
     int columns;
     int rows;
-    bool stopFirst; // stopped while the size changes, continued after
+    // Stopped while tmux changes the size, continued after; or tmux stopped
+    // with the program waiting in its output while the terminal's size is
+    // set from outside (tmux keeps showing 80x25).
+    enum class Hold { Program, Output } hold;
 };
 
 std::ostream& operator<<(std::ostream& os, const ResizeCase& c) {
@@ -683,31 +767,59 @@ TEST_P(TerminalResizeDuringOutput, EndsWithTheModelsScreenAtTheTopLeft) {
     TmuxSession& pane = run.pane();
     const Script search = {text("-1"), key("Enter"), text("5"), key("Enter")};
     pid_t pid = 0;
-    ASSERT_TRUE(searching(run, search, pid));
-    if (c.stopFirst) {
+    int shownColumns = c.columns;
+    int shownRows = c.rows;
+    if (c.hold == ResizeCase::Hold::Program) {
+        ASSERT_TRUE(searching(run, search, pid));
         ASSERT_EQ(::kill(pid, SIGSTOP), 0);
         ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }));
-    }
-    pane.resize(c.columns, c.rows);
-    if (c.stopFirst) {
+        pane.resize(c.columns, c.rows);
+        PaneState resized;
+        ASSERT_TRUE(pane.waitFor(
+            [&](const PaneState& s) { return s.width == c.columns && s.height == c.rows; },
+            resized))
+            << "tmux did not resize the pane\n"
+            << resized.describe();
         ASSERT_EQ(::kill(pid, SIGCONT), 0);
-    } else if (!e2e::processAlive(pid)) {
-        GTEST_SKIP() << "the search had ended before the terminal was resized";
+    } else {
+        ASSERT_TRUE(heldInTheSearch(run, pid));
+        ASSERT_TRUE(setTerminalSize(pane.paneTty(), c.columns, c.rows));
+        pane.releaseOutput();
+        shownColumns = std::min(c.columns, 80);
+        shownRows = 25;
     }
     ASSERT_TRUE(run.waitForEnd(milliseconds(60000))) << pane.state().describe();
     EXPECT_EQ(run.outcome(), "exit 6");
-    EXPECT_TRUE(showsModel(pane, ended(shown(modelEnded(search), true, c.columns, c.rows)),
+    EXPECT_TRUE(showsModel(pane, ended(shown(modelEnded(search), true, shownColumns, shownRows)),
                            "after the end", milliseconds(0)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TerminalResizeDuringOutput,
-                         ::testing::Values(ResizeCase{"Larger", 120, 40, false},
-                                           ResizeCase{"Narrower", 60, 30, false},
-                                           ResizeCase{"LargerWhileStopped", 120, 40, true},
-                                           ResizeCase{"NarrowerWhileStopped", 60, 30, true}),
-                         [](const ::testing::TestParamInfo<ResizeCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TerminalResizeDuringOutput,
+    ::testing::Values(ResizeCase{"NarrowerWhileOutputHeld", 60, 30, ResizeCase::Hold::Output},
+                      ResizeCase{"LargerWhileStopped", 120, 40, ResizeCase::Hold::Program},
+                      ResizeCase{"NarrowerWhileStopped", 60, 30, ResizeCase::Hold::Program},
+                      ResizeCase{"ShorterWhileStopped", 80, 24, ResizeCase::Hold::Program}),
+    [](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
+
+// A run ended by a signal in the middle of its output still repaints for a
+// resize that came with it: every row is cut at the new width.
+TEST_F(TerminalTest, EndBySignalAfterAResizeLeavesTheRepaintedScreen) {
+    ProgramInPane run(KMITOCET_BINARY);
+    TmuxSession& pane = run.pane();
+    pid_t pid = 0;
+    ASSERT_TRUE(heldInTheSearch(run, pid));
+    constexpr int columns = 45;
+    ASSERT_TRUE(setTerminalSize(pane.paneTty(), columns, 30));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    pane.releaseOutput();
+    ASSERT_TRUE(run.waitForEnd(milliseconds(60000))) << pane.state().describe();
+    EXPECT_EQ(run.outcome(), "signal 15");
+    const PaneState after = pane.state();
+    EXPECT_TRUE(tracing(after)) << after.describe();
+    for (const auto& row : after.rows)
+        EXPECT_LE(row.size(), static_cast<std::size_t>(columns)) << after.describe();
+}
 
 // ---------------------------------------------------------------------------
 // Keys typed before the program took the terminal are the first keys of
@@ -760,39 +872,6 @@ std::vector<std::string> terminalRows(const std::string& text, int columns, int 
 bool tracingInTranscript(const PaneState& state) {
     return std::any_of(state.rows.begin(), state.rows.end(),
                        [](const std::string& row) { return row.rfind(" f ", 0) == 0; });
-}
-
-// One flag of `stty -a` on the terminal, as "-echo" or "icanon".
-bool ttyFlagSet(const std::string& tty, const std::string& flag) {
-    std::istringstream settings(e2e::ttySettings(tty));
-    const std::set<std::string> flags{std::istream_iterator<std::string>(settings), {}};
-    return flags.count(flag) == 1;
-}
-
-// The bytes of whole lines waiting in a terminal's input queue.
-std::size_t queuedInput(const std::string& tty) {
-    const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return 0;
-    int queued = 0;
-    if (::ioctl(fd, FIONREAD, &queued) != 0)
-        queued = 0;
-    ::close(fd);
-    return static_cast<std::size_t>(queued);
-}
-
-// Once tmux shows a title written to the pane's terminal now, it has shown
-// everything written there before.
-::testing::AssertionResult paneCaughtUp(const TmuxSession& pane, const std::string& title) {
-    const int fd = ::open(pane.paneTty().c_str(), O_WRONLY | O_NOCTTY);
-    if (fd < 0)
-        return ::testing::AssertionFailure() << "cannot open " << pane.paneTty();
-    const std::string set = "\x1b]2;" + title + "\x1b\\";
-    const bool sent = ::write(fd, set.data(), set.size()) == static_cast<ssize_t>(set.size());
-    ::close(fd);
-    if (sent && e2e::pollUntil([&] { return pane.format("#{pane_title}") == title; }))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the pane did not show the title " << title;
 }
 
 struct SmallCase {
@@ -1026,18 +1105,15 @@ INSTANTIATE_TEST_SUITE_P(Ways, OutputElsewhere, ::testing::Values("| cat >", ">"
 // ---------------------------------------------------------------------------
 // A terminal that hangs up while the search prints both sends SIGHUP and
 // fails the next write. The signal is what the user did, so the program
-// ends by it, every time.
+// ends by it. The output is held back, so the search cannot end first.
 
 TEST_F(TerminalTest, HangUpDuringOutputEndsBySighup) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        SCOPED_TRACE("attempt " + std::to_string(attempt + 1));
-        ProgramInPane run(KMITOCET_BINARY);
-        pid_t pid = 0;
-        ASSERT_TRUE(searching(run, {text("-1"), key("Enter"), text("5"), key("Enter")}, pid));
-        run.pane().hangUp();
-        ASSERT_TRUE(e2e::pollUntil([&] { return run.outcome() != "(not recorded)"; }));
-        EXPECT_EQ(run.outcome(), "signal 1");
-    }
+    ProgramInPane run(KMITOCET_BINARY);
+    pid_t pid = 0;
+    ASSERT_TRUE(heldInTheSearch(run, pid));
+    run.pane().hangUpHeld();
+    ASSERT_TRUE(e2e::pollUntil([&] { return run.outcome() != "(not recorded)"; }));
+    EXPECT_EQ(run.outcome(), "signal 1");
 }
 
 } // namespace

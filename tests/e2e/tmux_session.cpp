@@ -301,6 +301,9 @@ TmuxSession::~TmuxSession() {
 }
 
 void TmuxSession::killEverything() {
+    // A stopped server would never answer.
+    if (held_)
+        releaseOutput();
     tmux({"kill-server"});
     // Whatever the pane left, stopped or not, goes with it.
     if (panePid_ > 0) {
@@ -387,6 +390,23 @@ std::string TmuxSession::format(std::string_view text) const {
 
 void TmuxSession::hangUp() const {
     tmuxOnPane("kill-pane", {});
+}
+
+bool TmuxSession::holdOutput() {
+    if (serverPid_ <= 0 || ::kill(serverPid_, SIGSTOP) != 0)
+        return false;
+    held_ = true;
+    return pollUntil([&] { return processState(serverPid_) == 'T'; });
+}
+
+void TmuxSession::releaseOutput() {
+    ::kill(serverPid_, SIGCONT);
+    held_ = false;
+}
+
+void TmuxSession::hangUpHeld() {
+    ::kill(serverPid_, SIGKILL);
+    held_ = false;
 }
 
 void TmuxSession::resize(int columns, int rows) const {

@@ -87,6 +87,13 @@ public:
     void resize(int columns, int rows) const;
     // Closes the pane's terminal, as when a terminal window is closed.
     void hangUp() const;
+    // tmux stopped, so nothing the program writes is drained: once the
+    // terminal's buffer is full, the program waits in the middle of its
+    // output, however fast the machine. False if tmux did not stop.
+    bool holdOutput();
+    void releaseOutput();
+    // While held: tmux ends, closing the terminal under the program.
+    void hangUpHeld();
 
     // The pane's first process, the leader of its terminal session.
     pid_t panePid() const { return panePid_; }
@@ -100,6 +107,7 @@ private:
     std::string socketName_;
     std::string socketPath_;
     pid_t serverPid_ = 0;
+    bool held_ = false;
     pid_t panePid_ = 0;
     std::string paneTty_;
 };
