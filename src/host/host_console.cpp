@@ -176,11 +176,7 @@ void HostConsole::giveBack(bool endOfRun) {
             // stays, so it must stand at the top-left of the new size.
             if (signals::takeResized())
                 repaintDue_ = true;
-            if (repaintDue_) {
-                const auto size = terminalSize(STDOUT_FILENO);
-                terminal_->repaint(*screen_, size ? size->columns : screen_->lineWidth());
-                repaintDue_ = false;
-            }
+            repaintIfDue();
             terminal_->giveBack(*screen_);
             terminal_state::noteScrollRegionReset();
         }
@@ -249,10 +245,14 @@ void HostConsole::actOnStopsAndResizes() {
     }
     if (signals::takeResized())
         repaintDue_ = true;
+    repaintIfDue();
+}
+
+void HostConsole::repaintIfDue() {
+    if (!repaintDue_ || !terminal_)
+        return;
+    const auto size = terminalSize(STDOUT_FILENO);
+    terminal_->repaint(*screen_, size ? size->columns : screen_->lineWidth());
     // Still due if the run ends while it is sent, for the end to do.
-    if (repaintDue_ && terminal_) {
-        const auto size = terminalSize(STDOUT_FILENO);
-        terminal_->repaint(*screen_, size ? size->columns : screen_->lineWidth());
-        repaintDue_ = false;
-    }
+    repaintDue_ = false;
 }

@@ -36,6 +36,7 @@ private:
     bool showsEntry() override;
     void entryDone() override;
     void actOnStopsAndResizes();
+    void repaintIfDue();
     void stop();
 
     bool outputIsTerminal_;
