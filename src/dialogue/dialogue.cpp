@@ -1,14 +1,11 @@
 #include "dialogue/dialogue.h"
 
 #include "console/read_number.h"
-#include "dialogue/chosen_frequency_check.h"
-#include "dialogue/dialogue_context.h"
-#include "dialogue/optimum_report.h"
-#include "dialogue/out_of_range_menu.h"
+#include "dialogue/dialogue_state.h"
 #include "dialogue/print_statement.h"
-#include "dialogue/speed_refusal.h"
 #include "model/design.h"
 #include "model/frequency_search.h"
+#include "model/supply_current_model.h"
 #include "runtime/positions.h"
 #include "runtime/real_arithmetic.h"
 
@@ -18,7 +15,19 @@
 
 namespace {
 
+// What every phase of the dialogue works with.
+struct DialogueContext {
+    Screen& screen;
+    Keyboard& keyboard;
+    ProgramFrame& frame;
+    DialogueState& state;
+};
+
+// The flow's own check-point positions; each phase below with positions of
+// its own names them `at` inside it.
 namespace at = positions::dialogue;
+
+// ---- Introduction ----------------------------------------------------------
 
 constexpr std::array<std::string_view, 7> introduction{
     "Program optimalizuje kmitocet krystalu procesoru ATMEL AT89C2051",
@@ -37,6 +46,8 @@ void showIntroduction(DialogueContext& context) {
         printLine(context.screen, line);
 }
 
+// ---- Speed -----------------------------------------------------------------
+
 // True once the speed is one the processor can deliver.
 bool enterSpeed(DialogueContext& context) {
     DialogueState& s = context.state;
@@ -49,6 +60,42 @@ bool enterSpeed(DialogueContext& context) {
                         at::speed);
     return context.frame.decide(s.requiredSpeed <= design::speedLimit, at::speedAccepted);
 }
+
+// ---- Speed refusal ---------------------------------------------------------
+
+constexpr std::array<std::string_view, 4> refusalMessages{
+    "byla zadana prilis velka rychlost, ",
+    "prosim jeste mene, ",
+    "ATMEL umi pouze 24 MHz,",
+    "jeste mene,",
+};
+constexpr std::string_view laterRefusalMessage = "jeste,";
+
+// Answers a speed above what 24 MHz allows, more insistently each time,
+// with the crystal frequency the speed would need.
+void refuseSpeed(DialogueContext& context) {
+    namespace at = positions::refusal;
+    DialogueState& s = context.state;
+    ProgramFrame& frame = context.frame;
+
+    frame.store(s.tooFastCount, add(1, s.tooFastCount), at::count);
+    printEmptyLines(context.screen, 3);
+    for (std::size_t i = 0; i < refusalMessages.size(); ++i)
+        if (frame.decide(s.tooFastCount == static_cast<SingleReal>(i + 1), at::countIs[i]))
+            printLine(context.screen, refusalMessages[i]);
+    if (frame.decide(s.tooFastCount > 4, at::countAboveFour))
+        printLine(context.screen, laterRefusalMessage);
+
+    PrintStatement(context.screen, frame, at::frequencyLine)
+        .text("kmitocet krystalu by byl")
+        .zone()
+        .number(design::fullLoadMegahertzOfEntry(s.requiredSpeed))
+        .zone()
+        .text("MHz ")
+        .end();
+}
+
+// ---- Voltage ---------------------------------------------------------------
 
 // Asks until the voltage is one of a supply line, clearing the screen each
 // time. Every line decides whether the entry is not its voltage.
@@ -81,6 +128,8 @@ void enterVoltage(DialogueContext& context) {
     }
 }
 
+// ---- Search ----------------------------------------------------------------
+
 // One line a probe, so the user can watch the search go.
 class SearchTrace final : public ProbeObserver {
 public:
@@ -108,6 +157,119 @@ SearchOutcome searchFrequency(DialogueContext& context) {
     return FrequencySearch::run(context.state, context.frame, trace);
 }
 
+// ---- Out-of-range menu -----------------------------------------------------
+
+enum class MenuAnswer { End, Continue, Again };
+
+// When no minimum lies at or below 24 MHz: end, report anyway, or enter a
+// new speed. Any answer but 0 and 2 continues.
+MenuAnswer outOfRangeMenu(DialogueContext& context) {
+    namespace at = positions::menu;
+    DialogueState& s = context.state;
+    ProgramFrame& frame = context.frame;
+
+    printLine(context.screen,
+              "optimalni kmitocet je vetsi nez 24 MHz, nelze najit minimum spotreby");
+    printLine(context.screen, "konec      (0)");
+    printLine(context.screen, "pokracovat (1)");
+    frame.store(s.menuChoice, readNumber(context.screen, context.keyboard, "znovu      (2)"),
+                at::choice);
+    if (frame.decide(s.menuChoice == 0, at::choiceIsEnd))
+        return MenuAnswer::End;
+    if (frame.decide(s.menuChoice == 2, at::choiceIsAgain))
+        return MenuAnswer::Again;
+    return MenuAnswer::Continue;
+}
+
+// ---- Optimum report --------------------------------------------------------
+
+// The first label is 40 characters and the others 30, so every value
+// starts in the fourth zone and every unit in the fifth.
+void printReportRow(DialogueContext& context, int position, std::string_view label,
+                    ExtendedReal value, std::string_view unit) {
+    PrintStatement(context.screen, context.frame, position)
+        .text(label)
+        .zone()
+        .number(value)
+        .zone()
+        .text(unit)
+        .end();
+}
+
+// The search's result as the search left it: the frequency for full use,
+// the probe it stopped at, the least current and the last utilisation.
+void printOptimumReport(DialogueContext& context) {
+    namespace at = positions::report;
+    const DialogueState& s = context.state;
+
+    printEmptyLines(context.screen, 3);
+    printReportRow(context, at::fullLoadLine, "kmitocet odpovidajici zadane rychlosti  ",
+                   design::fullLoadMegahertz(s.cyclesPerMicrosecond), " [ MHz ]");
+    printReportRow(context, at::optimumLine, "optimalni kmitocet krystalu   ", s.probeFrequency,
+                   " [ MHz ]");
+    printReportRow(context, at::currentLine, "spotreba                      ", s.lowestCurrent,
+                   " [ mA ]");
+    printReportRow(context, at::utilisationLine, "vyuziti vypocetni rychlosti   ",
+                   multiply(100, s.utilisation), "  [ % ]");
+    printEmptyLines(context.screen, 2);
+    printLine(context.screen, "Vypocitany optimalni kmitocet krystalu nemusi v dane aplikaci ");
+    printLine(context.screen,
+              "vyhovovat. Proto je mozne zkontrolovat spotrebu pri jinem kmitoctu.");
+}
+
+// ---- Chosen-frequency check ------------------------------------------------
+
+// Lets the user try another crystal frequency and shows the current there,
+// the utilisation and how many times the least current it is. Asks again
+// until the frequency lies above full load.
+void checkChosenFrequency(DialogueContext& context) {
+    namespace at = positions::check;
+    DialogueState& s = context.state;
+    ProgramFrame& frame = context.frame;
+    Screen& screen = context.screen;
+
+    for (;;) {
+        printEmptyLines(screen, 1);
+        frame.store(s.chosenFrequency,
+                    readNumber(screen, context.keyboard, "zadej zvoleny kmitocet [MHz]   "),
+                    at::chosen);
+        // Above the processor's limit it is only a warning: still evaluated.
+        if (frame.decide(s.chosenFrequency > design::maximumMegahertz, at::aboveMaximum))
+            printLine(screen,
+                      "Varovani, zvoleny kmitocet je vetsi, nez max. kmitocet procesoru 24 MHz");
+        if (frame.decide(s.chosenFrequency > s.fullLoadFrequency, at::aboveFullLoad))
+            break;
+        printEmptyLines(screen, 2);
+        printLine(screen, " Zvoleny kmitocet je prilis nizky.");
+    }
+
+    const ChosenFrequencyFigures figures =
+        SupplyCurrentModel::atChosenFrequency(s, frame, s.chosenFrequency);
+    PrintStatement(screen, frame, at::currentLine)
+        .text("spotreba je")
+        .zone()
+        .number(figures.current)
+        .zone()
+        .text(" [ mA ]")
+        .end();
+    PrintStatement(screen, frame, at::utilisationLine)
+        .text("vyuziti vypocetni rychlosti  ")
+        .zone()
+        .number(figures.utilisationPercent)
+        .zone()
+        .text("  [ % ] ")
+        .end();
+    PrintStatement(screen, frame, at::ratioLine)
+        .text("spotreba vzrostla  ")
+        .zone()
+        .number(figures.ratio)
+        .zone()
+        .text("krat ")
+        .end();
+}
+
+// ---- Repeat or end ---------------------------------------------------------
+
 // True when the user asks to start again from the introduction.
 bool askToRepeat(DialogueContext& context) {
     DialogueState& s = context.state;
@@ -119,6 +281,8 @@ bool askToRepeat(DialogueContext& context) {
 }
 
 } // namespace
+
+// ---- The flow --------------------------------------------------------------
 
 void runDialogue(Screen& screen, Keyboard& keyboard, ProgramFrame& frame) {
     DialogueState state;
