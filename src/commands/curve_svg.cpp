@@ -2,6 +2,7 @@
 
 #include "commands/axis_ticks.h"
 #include "commands/figure.h"
+#include "model/design.h"
 #include "runtime/real_arithmetic.h"
 
 #include <algorithm>
@@ -178,8 +179,8 @@ std::string resultMark(const Plot& plot, const CurrentCurve& curve) {
                 "fill=\"#c00000\" font-size=\"12\" text-anchor=\"" + anchor + "\"");
 }
 
-std::string ratingLine(const Plot& plot) {
-    const ExtendedReal x = plot.x(12);
+std::string ratingLine(const Plot& plot, SingleReal ratedMegahertz) {
+    const ExtendedReal x = plot.x(ratedMegahertz);
     return line(x, plotTop, x, plotBottom,
                 "stroke=\"#d07000\" stroke-width=\"1.5\" stroke-dasharray=\"6,4\"") +
            text(curveSvgWidth / 2, 46,
@@ -191,7 +192,7 @@ std::string ratingLine(const Plot& plot) {
 
 std::string curveSvg(const CurrentCurve& curve, const std::vector<CrystalRow>& crystals) {
     // Every point and mark drawn lies inside the plot.
-    SingleReal highest = 24;
+    SingleReal highest = design::maximumMegahertz;
     SingleReal least = curve.points.front().current;
     SingleReal greatest = least;
     for (const CurvePoint& point : curve.points) {
@@ -222,8 +223,10 @@ std::string curveSvg(const CurrentCurve& curve, const std::vector<CrystalRow>& c
         "\" font-family=\"sans-serif\">\n<title>" + title +
         "</title>\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n" +
         text(curveSvgWidth / 2, 24, title, "text-anchor=\"middle\" font-size=\"16\"") + axes(plot);
-    if (point.voltage == 3)
-        svg += ratingLine(plot);
+    // The design point's voltage was accepted, so it has a supply line.
+    const SingleReal rated = design::supplyLineAt(point.voltage)->ratedMegahertz;
+    if (rated < design::maximumMegahertz)
+        svg += ratingLine(plot, rated);
     svg += curveLine(plot, curve.points) + crystalMarks(plot, crystals) + resultMark(plot, curve);
     return svg + "</svg>\n";
 }

@@ -1,5 +1,6 @@
 #include "commands/uart_rate.h"
 
+#include "model/design.h"
 #include "runtime/real_arithmetic.h"
 
 #include <array>
@@ -8,12 +9,15 @@ namespace {
 
 constexpr std::array<long, 10> fastestFirst{115200, 57600, 38400, 19200, 9600,
                                             4800,   2400,  1200,  600,   300};
+// Timer 1 overflows in one bit time of the UART's variable-rate modes.
+constexpr int overflowsPerBit = 32;
 
 constexpr long smallestDivisor = 1;  // TH1 = 255
 constexpr long largestDivisor = 256; // TH1 = 0, the 8-bit timer's whole period
 
 ExtendedReal rateMade(long hertz, int smod, int th1) {
-    const ExtendedReal divisor = multiply(multiply(12, 32), subtract(largestDivisor, th1));
+    const ExtendedReal divisor = multiply(multiply(design::periodsPerMachineCycle, overflowsPerBit),
+                                          subtract(largestDivisor, th1));
     return multiply(divide(hertz, divisor), smod == 1 ? 2 : 1);
 }
 
@@ -30,7 +34,8 @@ UartSetting nearestSetting(long hertz, long baud) {
     std::optional<UartSetting> nearest;
     for (int smod = 0; smod <= 1; ++smod) {
         const ExtendedReal exact =
-            divide(multiply(hertz, smod == 1 ? 2 : 1), multiply(multiply(12, 32), baud));
+            divide(multiply(hertz, smod == 1 ? 2 : 1),
+                   multiply(multiply(design::periodsPerMachineCycle, overflowsPerBit), baud));
         const ExtendedReal below = floorOf(exact);
         for (const ExtendedReal candidate : {below, add(below, 1)}) {
             const ExtendedReal divisor =
