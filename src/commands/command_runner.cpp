@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int usageStatus = 2;
 constexpr int fileStatus = 1;
 
 int fail(std::string_view name, std::ostream& err, const std::string& message, int status) {

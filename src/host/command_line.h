@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/outcome.h" // usageStatus, the status of a refusal
+
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -18,9 +20,6 @@ struct Subcommand {
     int (*run)(const std::vector<std::string_view>& arguments, std::ostream& out,
                std::ostream& err);
 };
-
-// The exit status for arguments the program cannot take.
-inline constexpr int usageStatus = 2;
 
 // The commands of this program, in the order --help lists them
 // (subcommands.cpp).

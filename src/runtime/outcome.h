@@ -26,6 +26,8 @@ struct Outcome {
     int error = 0;
 };
 
+// The exit status for arguments the program cannot take.
+inline constexpr int usageStatus = 2;
 // Exit statuses of their own, for the ends that are the system's doing.
 // A standard stream that cannot be read or written is one status, an I/O
 // failure, as scripts test for it; standard error says which and why.
