@@ -32,11 +32,8 @@ int runCommand(std::string_view name, std::ostream& out, std::ostream& err,
     } catch (const FileNotWritten& error) {
         return fail(name, err, error.message, fileStatus);
     } catch (const ModelFault& fault) {
-        const int number = static_cast<int>(fault.error);
-        return fail(name, err,
-                    "Error " + std::to_string(number) +
-                        " at pgm-ctr: " + std::to_string(fault.position),
-                    number);
+        return fail(name, err, runErrorReport(fault.error, fault.position),
+                    static_cast<int>(fault.error));
     }
     // The program's standard output writes through C's stdout, whose
     // failed write leaves errno saying why, as coreutils' close_stdout

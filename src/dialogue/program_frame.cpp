@@ -2,8 +2,6 @@
 
 #include "runtime/outcome.h"
 
-#include <string>
-
 void ProgramFrame::raiseRunError(RunError error, int position) {
     // A fault recorded earlier is what went wrong first, so it is reported.
     const RunError reported = pendingFault() != RunError::None ? pendingFault() : error;
@@ -13,10 +11,7 @@ void ProgramFrame::raiseRunError(RunError error, int position) {
     // Always on a line of its own, so after an ended line one empty line
     // stands before it; and nothing after it, not even a line end.
     screen_.endLine();
-    screen_.putChars("Error");
-    screen_.putChars(" " + std::to_string(number));
-    screen_.putChars(" at pgm-ctr:");
-    screen_.putChars(" " + std::to_string(position));
+    screen_.putChars(runErrorReport(reported, position));
     throw ProgramEnd{{Outcome::Kind::RunError, number, 0}};
 }
 

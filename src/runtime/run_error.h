@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The run-time errors this program can report; the report shows the number.
 enum class RunError : std::uint16_t {
@@ -29,3 +30,7 @@ inline RunError pendingFault() {
 inline void clearPendingFault() {
     run_error::pending = 0;
 }
+
+// The report of a run-time error, "Error 11 at pgm-ctr: 991": the number
+// and the position the fault was met at, with nothing after the last digit.
+std::string runErrorReport(RunError error, int position);

@@ -73,3 +73,24 @@ TEST(BreakKeys, AreEnteredAsCodesAndTheRunGoesOn) {
 }
 
 } // namespace
+
+// After an entry that fills its line, the report still stands one empty
+// line below; on a narrow screen it wraps at the margin like any text.
+TEST(RunErrorReport, AfterAFullLineAndAcrossTheMargin) {
+    const std::string entry = "0000000000000001E39";
+    const ScreenRun full = runOnScreen(entry + "\n");
+    EXPECT_EQ(full.row(14),
+              "cyklech / milisec. (odpovida frekvenci krystalu/12 v KHz)    " + entry);
+    EXPECT_EQ(full.row(15), "");
+    EXPECT_EQ(full.row(16), "");
+    EXPECT_EQ(full.row(17), "Error 6 at pgm-ctr: 291");
+    EXPECT_EQ(full.cursorRow, 17);
+    EXPECT_EQ(full.cursorColumn, 24);
+
+    const ScreenRun narrow = runOnScreen(entry + "\n", 20);
+    EXPECT_EQ(narrow.row(20), " " + entry);
+    EXPECT_EQ(narrow.rows[22], "Error 6 at pgm-ctr: ");
+    EXPECT_EQ(narrow.row(24), "291");
+    EXPECT_EQ(narrow.cursorRow, 24);
+    EXPECT_EQ(narrow.cursorColumn, 4);
+}
