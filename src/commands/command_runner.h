@@ -1,9 +1,113 @@
 #pragma once
 
+#include "model/check_points.h"
+#include "runtime/extended_real.h"
+#include "runtime/run_error.h"
+
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// How a command reads its command line and runs: its refusals, its
+// arguments, its numbers, its check points, and the one place that turns
+// its result or failure into output and an exit status.
+
+// ---- Refusals ----------------------------------------------------------------
+
+// Bad input on the command line: one line that says what is wrong, without
+// the program's name, which the command puts in front.
+struct UsageError {
+    std::string message;
+};
+
+// The most of an argument a message quotes: enough to recognise it, and
+// the line stays readable however long the argument was.
+inline constexpr std::size_t quotedLength = 40;
+
+// An argument as a message shows it: in quotes, with every byte outside
+// printable ASCII shown as "?", so the message stays one line; one longer
+// than `most` by its first characters and its length: '1111...'...
+// (100000 characters).
+inline std::string quoted(std::string_view argument, std::size_t most = quotedLength) {
+    std::string text = "'";
+    for (const char c : argument.substr(0, most))
+        text += c >= ' ' && c <= '~' ? c : '?';
+    text += "'";
+    if (argument.size() > most)
+        text += "... (" + std::to_string(argument.size()) + " characters)";
+    return text;
+}
+
+// ---- Arguments -------------------------------------------------------------
+
+// An option a command knows: "--csv", or "--battery" with the argument
+// after it as its value.
+struct KnownOption {
+    std::string_view name;
+    bool takesValue;
+};
+
+// A command's arguments sorted out: the operands in order, and each option
+// given with its value, if it takes one. Options may stand anywhere before
+// a "--", which ends them.
+struct CommandArguments {
+    std::vector<std::string_view> operands;
+    std::map<std::string_view, std::string_view> options;
+
+    bool has(std::string_view option) const { return options.count(option) != 0; }
+    std::optional<std::string_view> value(std::string_view option) const;
+};
+
+// Throws UsageError for an option the command does not know, one given
+// twice or without its value, and for fewer or more operands than named;
+// the message ends with the usage line.
+CommandArguments readArguments(const std::vector<std::string_view>& arguments,
+                               std::initializer_list<KnownOption> options,
+                               std::initializer_list<std::string_view> operandNames,
+                               std::string_view usage);
+
+// ---- Numbers ---------------------------------------------------------------
+
+// The value of an argument that is wholly one decimal number, read as the
+// dialogue reads an entry: a sign, digits with an optional point, an optional
+// exponent after E or D. Any other argument has none: "11,0592" is refused
+// instead of read as 11, and so is "5E", where the dialogue reads the 5 and
+// leaves the letter. Blanks and based integers are not taken.
+std::optional<ExtendedReal> readCommandLineNumber(std::string_view argument);
+
+// The argument stored as a single, as the dialogue stores an entry. Throws
+// UsageError, naming the argument as `what`, for an argument that is not
+// wholly a number or lies beyond the single range.
+SingleReal readStoredArgument(std::string_view argument, std::string_view what);
+
+// ---- Check points ----------------------------------------------------------
+
+// A fault the model met, and the position at which the dialogue would
+// report it.
+struct ModelFault {
+    RunError error;
+    int position;
+};
+
+// The model's check points for a command: stores as the dialogue stores,
+// and the first fault found throws a ModelFault, since a command has no
+// screen to report it on.
+class CommandCheckPoints final : public CheckPoints {
+private:
+    void checkPointReached(int position) override {
+        const RunError fault = pendingFault();
+        clearPendingFault();
+        throw ModelFault{fault, position};
+    }
+};
+
+// ---- Running ---------------------------------------------------------------
 
 // Runs the command `name`: `body` returns its whole standard output, which
 // is written only once all of it is there, so a failure leaves nothing on

@@ -1,11 +1,7 @@
 #include "commands/crystals_command.h"
 
-#include "commands/command_arguments.h"
-#include "commands/command_check_points.h"
-#include "commands/command_line_number.h"
 #include "commands/command_runner.h"
 #include "commands/crystals_report.h"
-#include "commands/usage_error.h"
 
 namespace {
 

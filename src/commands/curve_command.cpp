@@ -1,7 +1,5 @@
 #include "commands/curve_command.h"
 
-#include "commands/command_arguments.h"
-#include "commands/command_check_points.h"
 #include "commands/command_runner.h"
 #include "commands/crystal_rows.h"
 #include "commands/current_curve.h"

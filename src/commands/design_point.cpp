@@ -1,7 +1,6 @@
 #include "commands/design_point.h"
 
-#include "commands/command_line_number.h"
-#include "commands/usage_error.h"
+#include "commands/command_runner.h"
 #include "model/design.h"
 #include "runtime/real_arithmetic.h"
 

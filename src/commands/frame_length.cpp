@@ -1,7 +1,6 @@
 #include "commands/frame_length.h"
 
-#include "commands/command_line_number.h"
-#include "commands/usage_error.h"
+#include "commands/command_runner.h"
 
 #include <string>
 

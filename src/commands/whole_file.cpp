@@ -1,7 +1,7 @@
 #include "commands/whole_file.h"
 
+#include "commands/command_runner.h"
 #include "commands/temporary_file.h"
-#include "commands/usage_error.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,5 @@
-#include "commands/command_line_number.h"
+#include "commands/command_runner.h"
 
-#include "commands/usage_error.h"
 #include "console/number_reader.h"
 #include "runtime/run_error.h"
 

@@ -1,8 +1,6 @@
 #include "commands/command_runner.h"
 #include "support/extended_values.h"
 
-#include "commands/command_check_points.h"
-#include "commands/usage_error.h"
 #include "commands/whole_file.h"
 #include "runtime/positions.h"
 

@@ -1,6 +1,6 @@
 #include "commands/frame_length.h"
 
-#include "commands/usage_error.h"
+#include "commands/command_runner.h"
 
 #include <gtest/gtest.h>
 
