@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/searched_design.h"
+#include "commands/command_design.h"
 #include "commands/standard_crystals.h"
 #include "commands/uart_rate.h"
 #include "model/check_points.h"

@@ -1,6 +1,6 @@
 #include "commands/crystals_report.h"
 
-#include "commands/design_head.h"
+#include "commands/command_design.h"
 #include "commands/figure.h"
 #include "model/design.h"
 

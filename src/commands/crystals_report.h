@@ -1,7 +1,7 @@
 #pragma once
 
+#include "commands/command_design.h"
 #include "commands/crystal_rows.h"
-#include "commands/searched_design.h"
 
 #include <optional>
 #include <string>

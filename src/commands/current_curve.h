@@ -1,7 +1,6 @@
 #pragma once
 
-#include "commands/design_point.h"
-#include "commands/searched_design.h"
+#include "commands/command_design.h"
 #include "model/check_points.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 #include "commands/curve_command.h"
 
+#include "commands/command_design.h"
 #include "commands/command_run.h"
 #include "commands/command_runner.h"
 #include "commands/current_curve.h"
-#include "commands/design_point.h"
 #include "commands/dialogue_figures.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,84 @@
+#include "commands/command_design.h"
+
+#include "commands/command_runner.h"
+#include "commands/figure.h"
+#include "model/design.h"
+#include "runtime/positions.h"
+#include "runtime/real_arithmetic.h"
+
+// ---- Reading the design point ----------------------------------------------
+
+DesignPoint readDesignPoint(std::string_view speed, std::string_view voltage) {
+    DesignPoint point{};
+    point.speed = readStoredArgument(speed, "the speed");
+    // Compared as stored, as the dialogue compares: "2000.00006" is 2000.
+    if (point.speed <= 0)
+        throw UsageError{"the speed must be more than 0 cycles/ms: " + quoted(speed)};
+    if (point.speed > design::speedLimit)
+        throw UsageError{"the speed must be at most 2000 cycles/ms (24 MHz): " + quoted(speed)};
+    storeSingle(point.cyclesPerMicrosecond, design::cyclesPerMicrosecondOf(point.speed));
+    // The dialogue would stop at its first probe with a division by zero.
+    if (point.cyclesPerMicrosecond == 0)
+        throw UsageError{"the speed is too small: " + quoted(speed) +
+                         " cycles/ms is 0 cycles/us in single precision"};
+    point.voltage = readStoredArgument(voltage, "the voltage");
+    if (!design::supplyLineAt(point.voltage))
+        throw UsageError{"the voltage must be 3 or 5 (V): " + quoted(voltage)};
+    return point;
+}
+
+// ---- Searching ---------------------------------------------------------------
+
+namespace {
+
+struct IgnoredProbes final : ProbeObserver {
+    void probed(SingleReal, SingleReal) override {}
+};
+
+} // namespace
+
+void searchDesign(SearchedDesign& design, CheckPoints& checks, ProbeObserver& observer) {
+    checks.store(design.state.supplyVoltage, design.point.voltage, positions::dialogue::voltage);
+    checks.store(design.state.cyclesPerMicrosecond, design.point.cyclesPerMicrosecond,
+                 positions::dialogue::cyclesPerMicrosecond);
+    design.outcome = FrequencySearch::run(design.state, checks, observer);
+}
+
+SearchedDesign searchDesign(const DesignPoint& point, CheckPoints& checks) {
+    SearchedDesign design{point, SearchOutcome::MinimumFound, {}};
+    IgnoredProbes probes;
+    searchDesign(design, checks, probes);
+    return design;
+}
+
+// ---- The search's result as text ---------------------------------------------
+
+namespace {
+
+std::string line(std::string_view label, ExtendedReal value, std::string_view unit) {
+    std::string text(label);
+    text.resize(22, ' ');
+    return text + figure(value) + " " + std::string(unit);
+}
+
+} // namespace
+
+std::vector<std::string> designHead(const SearchedDesign& design) {
+    const ModelState& s = design.state;
+    const bool found = design.outcome == SearchOutcome::MinimumFound;
+    std::vector<std::string> lines{
+        line("speed", design.point.speed, "cycles/ms"),
+        line("supply", design.point.voltage, "V"),
+        line("full-load frequency", design::fullLoadMegahertz(s.cyclesPerMicrosecond), "MHz"),
+        line(found ? "optimum frequency" : "search stopped at", s.probeFrequency, "MHz"),
+        line("least current", s.lowestCurrent, "mA"),
+        line("utilisation", multiply(100, s.utilisation), "%"),
+    };
+    if (design.outcome == SearchOutcome::AboveMaximumFrequency)
+        lines.push_back(
+            "the current still falls at 24 MHz: no minimum up to the processor's limit");
+    if (design.outcome == SearchOutcome::ProbeCannotMove)
+        lines.push_back("no minimum: the full-load frequency is so small that a 0.5 % step rounds "
+                        "back to it");
+    return lines;
+}
