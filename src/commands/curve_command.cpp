@@ -1,7 +1,7 @@
 #include "commands/curve_command.h"
 
 #include "commands/command_runner.h"
-#include "commands/crystal_rows.h"
+#include "commands/crystals_command.h"
 #include "commands/current_curve.h"
 #include "commands/curve_svg.h"
 #include "commands/figure.h"

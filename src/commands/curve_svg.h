@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/crystal_rows.h"
+#include "commands/crystals_command.h"
 #include "commands/current_curve.h"
 
 #include <string>
