@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commands/crystals_command.h"
-#include "commands/current_curve.h"
+#include "commands/curve_command.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,6 @@
 #include "commands/command_design.h"
 #include "commands/command_run.h"
 #include "commands/command_runner.h"
-#include "commands/current_curve.h"
 #include "commands/dialogue_figures.h"
 
 #include <gtest/gtest.h>
