@@ -6,7 +6,7 @@
 #include "runtime/positions.h"
 #include "runtime/real_arithmetic.h"
 
-// ---- Reading the design point ----------------------------------------------
+// ---- Reading the design point -----------------------------------------------
 
 DesignPoint readDesignPoint(std::string_view speed, std::string_view voltage) {
     DesignPoint point{};
@@ -27,7 +27,7 @@ DesignPoint readDesignPoint(std::string_view speed, std::string_view voltage) {
     return point;
 }
 
-// ---- Searching ---------------------------------------------------------------
+// ---- Searching --------------------------------------------------------------
 
 namespace {
 
@@ -51,7 +51,7 @@ SearchedDesign searchDesign(const DesignPoint& point, CheckPoints& checks) {
     return design;
 }
 
-// ---- The search's result as text ---------------------------------------------
+// ---- The search's result as text --------------------------------------------
 
 namespace {
 

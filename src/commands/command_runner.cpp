@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-// ---- Arguments -------------------------------------------------------------
+// ---- Arguments --------------------------------------------------------------
 
 namespace {
 
@@ -78,7 +78,7 @@ CommandArguments readArguments(const std::vector<std::string_view>& arguments,
     return read;
 }
 
-// ---- Numbers ---------------------------------------------------------------
+// ---- Numbers ----------------------------------------------------------------
 
 std::optional<ExtendedReal> readCommandLineNumber(std::string_view argument) {
     const NumberRead number = readDecimalNumber(argument);
@@ -100,7 +100,7 @@ SingleReal readStoredArgument(std::string_view argument, std::string_view what) 
     return stored;
 }
 
-// ---- Running ---------------------------------------------------------------
+// ---- Running ----------------------------------------------------------------
 
 namespace {
 

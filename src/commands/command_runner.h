@@ -18,7 +18,7 @@
 // arguments, its numbers, its check points, and the one place that turns
 // its result or failure into output and an exit status.
 
-// ---- Refusals ----------------------------------------------------------------
+// ---- Refusals ---------------------------------------------------------------
 
 // Bad input on the command line: one line that says what is wrong, without
 // the program's name, which the command puts in front.
@@ -44,7 +44,7 @@ inline std::string quoted(std::string_view argument, std::size_t most = quotedLe
     return text;
 }
 
-// ---- Arguments -------------------------------------------------------------
+// ---- Arguments --------------------------------------------------------------
 
 // An option a command knows: "--csv", or "--battery" with the argument
 // after it as its value.
@@ -72,7 +72,7 @@ CommandArguments readArguments(const std::vector<std::string_view>& arguments,
                                std::initializer_list<std::string_view> operandNames,
                                std::string_view usage);
 
-// ---- Numbers ---------------------------------------------------------------
+// ---- Numbers ----------------------------------------------------------------
 
 // The value of an argument that is wholly one decimal number, read as the
 // dialogue reads an entry: a sign, digits with an optional point, an optional
@@ -86,7 +86,7 @@ std::optional<ExtendedReal> readCommandLineNumber(std::string_view argument);
 // wholly a number or lies beyond the single range.
 SingleReal readStoredArgument(std::string_view argument, std::string_view what);
 
-// ---- Check points ----------------------------------------------------------
+// ---- Check points -----------------------------------------------------------
 
 // A fault the model met, and the position at which the dialogue would
 // report it.
@@ -107,7 +107,7 @@ private:
     }
 };
 
-// ---- Running ---------------------------------------------------------------
+// ---- Running ----------------------------------------------------------------
 
 // Runs the command `name`: `body` returns its whole standard output, which
 // is written only once all of it is there, so a failure leaves nothing on

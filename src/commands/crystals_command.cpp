@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-// ---- Rows ------------------------------------------------------------------
+// ---- Rows -------------------------------------------------------------------
 
 std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& checks,
                                     std::optional<SingleReal> batteryCapacity) {
@@ -40,7 +40,7 @@ std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& c
 
 namespace {
 
-// ---- The report and its cells ----------------------------------------------
+// ---- The report and its cells -----------------------------------------------
 
 // The crystals report: the search's result, then a row a crystal. Every
 // figure is printed as the dialogue prints it.
@@ -82,7 +82,7 @@ Cells cellsOf(const CrystalRow& row, bool battery, std::string_view none) {
     return cells;
 }
 
-// ---- Head --------------------------------------------------------------------
+// ---- Head -------------------------------------------------------------------
 
 std::string batteryLine(const CrystalsReport& report) {
     std::string label = "battery";
@@ -97,7 +97,7 @@ std::vector<std::string> headLines(const CrystalsReport& report) {
     return lines;
 }
 
-// ---- Text table --------------------------------------------------------------
+// ---- Text table -------------------------------------------------------------
 
 // Columns right-aligned to their widest cell, two blanks between.
 std::string table(const std::vector<Cells>& rows) {
@@ -141,7 +141,7 @@ std::string crystalsText(const CrystalsReport& report) {
     return text;
 }
 
-// ---- CSV -------------------------------------------------------------------
+// ---- CSV --------------------------------------------------------------------
 
 // The same rows as CSV with a header line; the head as "#" comment lines.
 std::string crystalsCsv(const CrystalsReport& report) {
@@ -163,7 +163,7 @@ std::string crystalsCsv(const CrystalsReport& report) {
     return text;
 }
 
-// ---- The command -----------------------------------------------------------
+// ---- The command ------------------------------------------------------------
 
 SingleReal readBatteryCapacity(std::string_view argument) {
     const SingleReal capacity = readStoredArgument(argument, "the battery capacity");

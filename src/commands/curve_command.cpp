@@ -13,7 +13,7 @@
 
 #include <string>
 
-// ---- The current on the search's grid --------------------------------------
+// ---- The current on the search's grid ---------------------------------------
 
 namespace {
 
@@ -58,7 +58,7 @@ CurrentCurve currentCurve(const DesignPoint& point, CheckPoints& checks) {
     return curve;
 }
 
-// ---- The command -----------------------------------------------------------
+// ---- The command ------------------------------------------------------------
 
 namespace {
 

@@ -27,7 +27,7 @@ struct DialogueContext {
 // its own names them `at` inside it.
 namespace at = positions::dialogue;
 
-// ---- Introduction ----------------------------------------------------------
+// ---- Introduction -----------------------------------------------------------
 
 constexpr std::array<std::string_view, 7> introduction{
     "Program optimalizuje kmitocet krystalu procesoru ATMEL AT89C2051",
@@ -46,7 +46,7 @@ void showIntroduction(DialogueContext& context) {
         printLine(context.screen, line);
 }
 
-// ---- Speed -----------------------------------------------------------------
+// ---- Speed ------------------------------------------------------------------
 
 // True once the speed is one the processor can deliver.
 bool enterSpeed(DialogueContext& context) {
@@ -61,7 +61,7 @@ bool enterSpeed(DialogueContext& context) {
     return context.frame.decide(s.requiredSpeed <= design::speedLimit, at::speedAccepted);
 }
 
-// ---- Speed refusal ---------------------------------------------------------
+// ---- Speed refusal ----------------------------------------------------------
 
 constexpr std::array<std::string_view, 4> refusalMessages{
     "byla zadana prilis velka rychlost, ",
@@ -95,7 +95,7 @@ void refuseSpeed(DialogueContext& context) {
         .end();
 }
 
-// ---- Voltage ---------------------------------------------------------------
+// ---- Voltage ----------------------------------------------------------------
 
 // Asks until the voltage is one of a supply line, clearing the screen each
 // time. Every line decides whether the entry is not its voltage.
@@ -128,7 +128,7 @@ void enterVoltage(DialogueContext& context) {
     }
 }
 
-// ---- Search ----------------------------------------------------------------
+// ---- Search -----------------------------------------------------------------
 
 // One line a probe, so the user can watch the search go.
 class SearchTrace final : public ProbeObserver {
@@ -157,7 +157,7 @@ SearchOutcome searchFrequency(DialogueContext& context) {
     return FrequencySearch::run(context.state, context.frame, trace);
 }
 
-// ---- Out-of-range menu -----------------------------------------------------
+// ---- Out-of-range menu ------------------------------------------------------
 
 enum class MenuAnswer { End, Continue, Again };
 
@@ -181,7 +181,7 @@ MenuAnswer outOfRangeMenu(DialogueContext& context) {
     return MenuAnswer::Continue;
 }
 
-// ---- Optimum report --------------------------------------------------------
+// ---- Optimum report ---------------------------------------------------------
 
 // The first label is 40 characters and the others 30, so every value
 // starts in the fourth zone and every unit in the fifth.
@@ -217,7 +217,7 @@ void printOptimumReport(DialogueContext& context) {
               "vyhovovat. Proto je mozne zkontrolovat spotrebu pri jinem kmitoctu.");
 }
 
-// ---- Chosen-frequency check ------------------------------------------------
+// ---- Chosen-frequency check -------------------------------------------------
 
 // Lets the user try another crystal frequency and shows the current there,
 // the utilisation and how many times the least current it is. Asks again
@@ -268,7 +268,7 @@ void checkChosenFrequency(DialogueContext& context) {
         .end();
 }
 
-// ---- Repeat or end ---------------------------------------------------------
+// ---- Repeat or end ----------------------------------------------------------
 
 // True when the user asks to start again from the introduction.
 bool askToRepeat(DialogueContext& context) {
@@ -282,7 +282,7 @@ bool askToRepeat(DialogueContext& context) {
 
 } // namespace
 
-// ---- The flow --------------------------------------------------------------
+// ---- The flow ---------------------------------------------------------------
 
 void runDialogue(Screen& screen, Keyboard& keyboard, ProgramFrame& frame) {
     DialogueState state;
