@@ -29,6 +29,11 @@ constexpr int labelOverhang = 8;
 // Room below the least current for the result's label, as a share of the
 // currents' span.
 constexpr float labelRoom = 0.25f;
+// The current axis spans at least this share of the greatest current shown.
+// A designer weighs currents as ratios to the least, and a change of a few
+// per cent, drawn over the whole height, would look like a steep rise: with
+// a tenth, a change of 3 % fills at most three tenths of the height.
+constexpr float shortestCurrentSpan = 0.1f;
 
 // One decimal place is finer than any screen shows.
 std::string pixels(ExtendedReal value) {
@@ -179,13 +184,30 @@ std::string resultMark(const Plot& plot, const CurrentCurve& curve) {
                 "fill=\"#c00000\" font-size=\"12\" text-anchor=\"" + anchor + "\"");
 }
 
+// The frequency axis reaches past the maximum, so the rating lies in the
+// plot or to its left, when full load is above it.
 std::string ratingLine(const Plot& plot, SingleReal ratedMegahertz) {
+    const std::string rating = "12 MHz, the rating at 2.7 to 6 V; 24 MHz needs 4.0 to 6.0 V";
+    const std::string style = "text-anchor=\"middle\" font-size=\"12\" fill=\"#d07000\"";
     const ExtendedReal x = plot.x(ratedMegahertz);
+    if (x < plotLeft)
+        return text(curveSvgWidth / 2, 46, "every frequency shown is above " + rating, style);
     return line(x, plotTop, x, plotBottom,
                 "stroke=\"#d07000\" stroke-width=\"1.5\" stroke-dasharray=\"6,4\"") +
-           text(curveSvgWidth / 2, 46,
-                "dashed: 12 MHz, the rating at 2.7 to 6 V; 24 MHz needs 4.0 to 6.0 V",
-                "text-anchor=\"middle\" font-size=\"12\" fill=\"#d07000\"");
+           text(curveSvgWidth / 2, 46, "dashed: " + rating, style);
+}
+
+// The foot of the current axis: room below the least current for the
+// result's label, lower still when the currents lie closer together than
+// the shortest span, and never below 0 mA, which no current reaches.
+ExtendedReal currentAxisFoot(SingleReal least, SingleReal greatest) {
+    ExtendedReal foot = subtract(least, multiply(subtract(greatest, least), labelRoom));
+    const ExtendedReal shortest = subtract(greatest, multiply(greatest, shortestCurrentSpan));
+    if (foot > shortest)
+        foot = shortest;
+    if (foot < 0 && !(least < 0))
+        foot = 0;
+    return foot;
 }
 
 } // namespace
@@ -193,21 +215,24 @@ std::string ratingLine(const Plot& plot, SingleReal ratedMegahertz) {
 std::string curveSvg(const CurrentCurve& curve, const std::vector<CrystalRow>& crystals) {
     // Every point and mark drawn lies inside the plot.
     SingleReal highest = design::maximumMegahertz;
+    SingleReal lowest = curve.points.front().frequency;
     SingleReal least = curve.points.front().current;
     SingleReal greatest = least;
     for (const CurvePoint& point : curve.points) {
         highest = std::max(highest, point.frequency);
+        lowest = std::min(lowest, point.frequency);
         least = std::min(least, point.current);
         greatest = std::max(greatest, point.current);
     }
     for (const CrystalRow& row : crystals) {
+        lowest = std::min(lowest, row.frequency);
         least = std::min(least, row.current);
         greatest = std::max(greatest, row.current);
     }
-    // From 0, the processor's whole range, however high full load is.
-    const AxisTicks xTicks(0, highest, 13);
-    const ExtendedReal span = subtract(greatest, least);
-    const AxisTicks yTicks(subtract(least, multiply(span, labelRoom)), greatest, 8);
+    // From full load, not from 0: near 24 MHz the whole curve is a few
+    // probes wide.
+    const AxisTicks xTicks(lowest, highest, 13);
+    const AxisTicks yTicks(currentAxisFoot(least, greatest), greatest, 8);
     const Plot plot(xTicks, yTicks);
     const DesignPoint& point = curve.design.point;
     const std::string title = "AT89C2051 average supply current at " + figure(point.speed) +

@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,6 +102,62 @@ TEST(CurveSvg, StandardCrystalsAreMarkedOnTheCurve) {
     EXPECT_NE(text.find("<title>12.288 MHz: 11.0763 mA, 1.112072 x the least</title>"),
               std::string::npos);
     EXPECT_EQ(text.find("<title>12 MHz:"), std::string::npos);
+}
+
+// The labels of one axis's ticks, in the order drawn: the frequency axis's
+// stand centred below the plot, the current axis's to the left of it.
+std::vector<std::string> tickLabels(const std::string& svg, const std::string& anchor) {
+    const std::regex tick("<text x=\"[-0-9.]+\" y=\"[-0-9.]+\" text-anchor=\"" + anchor +
+                          "\">([^<]+)</text>");
+    std::vector<std::string> labels;
+    for (std::sregex_iterator at(svg.begin(), svg.end(), tick), end; at != end; ++at)
+        labels.push_back((*at)[1]);
+    return labels;
+}
+
+// The frequency axis spans the probes and the crystals, from the tick at or
+// below full load; the current axis spans at least a tenth of the greatest
+// current, and never goes below 0 mA.
+TEST(CurveSvg, TheAxesFitTheCurve) {
+    struct Case {
+        const char* speed;
+        const char* voltage;
+        std::string frequencies[2]; // the first and last ticks
+        std::string currents[2];
+        const char* rating; // at 3 V, how the rating is shown
+    };
+    const Case cases[] = {
+        // Full load 23.988 MHz, two probes 16.31484 and 16.30295 mA: the
+        // axis goes down to 16.31484 - 1.631484 mA.
+        {"1999", "5", {"23.98", "24.11"}, {"14.5", "16.5"}, nullptr},
+        {"1999", "3", {"23.98", "24.11"}, {"6.2", "7"}, "every frequency shown is above 12 MHz"},
+        {"500", "5", {"6", "26"}, {"6", "9"}, nullptr},
+        {"500", "3", {"6", "26"}, {"2.5", "3.2"}, "dashed: 12 MHz"},
+        // The least current .2521817 mA, with room for the label below it.
+        {"0.001", "3", {"0", "26"}, {"0", "2"}, "dashed: 12 MHz"},
+    };
+    const TemporaryFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
+        const CommandRun run =
+            runCommandLine(runCurve, {c.speed, c.voltage, "--svg", folder.file("c.svg")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string text = contentsOf(folder.file("c.svg"));
+        const std::vector<std::string> x = tickLabels(text, "middle");
+        const std::vector<std::string> y = tickLabels(text, "end");
+        ASSERT_FALSE(x.empty());
+        ASSERT_FALSE(y.empty());
+        EXPECT_EQ(x.front(), c.frequencies[0]);
+        EXPECT_EQ(x.back(), c.frequencies[1]);
+        EXPECT_EQ(y.front(), c.currents[0]);
+        EXPECT_EQ(y.back(), c.currents[1]);
+        if (c.rating) {
+            EXPECT_NE(text.find(c.rating), std::string::npos);
+            // The dashed line is drawn only where the rating lies in the plot.
+            EXPECT_EQ(text.find("stroke-dasharray=\"6,4\"") != std::string::npos,
+                      std::string(c.rating).rfind("dashed", 0) == 0);
+        }
+    }
 }
 
 // The result's label, measured as the renderer draws it, stands inside the
