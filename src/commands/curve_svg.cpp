@@ -15,11 +15,18 @@ namespace {
 // below it the frequency axis.
 constexpr int plotLeft = 70;
 constexpr int plotRight = curveSvgWidth - 30;
-constexpr int plotTop = 110;
+constexpr int plotTop = 120;
 constexpr int plotBottom = curveSvgHeight - 60;
 
 // Crystal labels closer than this would overlap.
 constexpr ExtendedReal labelSpacing = 11;
+// A crystal's label stands this far above the plot, so that its guide can
+// lean to where a crowd of labels moved it; it is written upwards, its
+// baseline this far right of its place, to centre its digits there.
+constexpr int labelRise = 10;
+constexpr float labelBaseline = 3.5f;
+// Between the guide's end and the label's first digit.
+constexpr int labelGap = 3;
 // About half the mean width of a character of the 12-pixel labels.
 constexpr float halfCharacterWidth = 3.3f;
 // The result's label keeps this far inside the frame, and at either end of
@@ -122,26 +129,75 @@ std::string curveLine(const Plot& plot, const std::vector<CurvePoint>& points) {
            "\"/>\n";
 }
 
-// Each crystal a dot on the curve, named in a tooltip; its label stands
-// above the plot, over a dotted guide, unless it would overlap the last.
-std::string crystalMarks(const Plot& plot, const std::vector<CrystalRow>& crystals) {
-    std::string svg = "<g font-size=\"10\">\n";
-    ExtendedReal lastLabel = -labelSpacing;
-    for (const CrystalRow& row : crystals) {
-        const ExtendedReal x = plot.x(row.frequency);
-        const ExtendedReal y = plot.y(row.current);
-        const std::string name = figure(row.frequency) + " MHz";
-        if (subtract(x, lastLabel) >= labelSpacing) {
-            svg += line(x, plotTop, x, y, "stroke=\"#909090\" stroke-dasharray=\"1,3\"");
-            svg += "<text transform=\"translate(" + pixels(add(x, 3.5f)) + "," +
-                   std::to_string(plotTop - 4) + ") rotate(-90)\">" + figure(row.frequency) +
-                   "</text>\n";
-            lastLabel = x;
+// Where each crystal's label stands, from where its mark does, in rising
+// order: as near its mark as it may, at least labelSpacing from the next and
+// inside the picture. A run of labels that would overlap is spread evenly
+// about its marks, and a run that then meets the one before joins it.
+std::vector<ExtendedReal> labelPlaces(const std::vector<ExtendedReal>& marks) {
+    struct Run {
+        std::size_t count;
+        // Of each mark less its label's offset in the run.
+        ExtendedReal sum;
+        ExtendedReal start;
+    };
+    const auto place = [](Run& run) {
+        const ExtendedReal width = multiply(run.count - 1, labelSpacing);
+        const ExtendedReal rightmost = subtract(curveSvgWidth, labelSpacing);
+        run.start = divide(run.sum, run.count);
+        if (add(run.start, width) > rightmost)
+            run.start = subtract(rightmost, width);
+        if (run.start < labelSpacing)
+            run.start = labelSpacing;
+    };
+    std::vector<Run> runs;
+    for (const ExtendedReal mark : marks) {
+        Run run{1, mark, 0};
+        place(run);
+        while (!runs.empty() &&
+               add(runs.back().start, multiply(runs.back().count, labelSpacing)) > run.start) {
+            const Run before = runs.back();
+            runs.pop_back();
+            run.sum = subtract(add(before.sum, run.sum),
+                               multiply(multiply(before.count, run.count), labelSpacing));
+            run.count += before.count;
+            place(run);
         }
-        svg += "<circle" + attribute("cx", x) + attribute("cy", y) +
-               " r=\"3\" fill=\"#404040\"><title>" + name + ": " + figure(row.current) + " mA, " +
-               figure(row.ratio) + " x the least</title></circle>\n";
+        runs.push_back(run);
     }
+    std::vector<ExtendedReal> places;
+    for (const Run& run : runs)
+        for (std::size_t i = 0; i < run.count; ++i)
+            places.push_back(add(run.start, multiply(i, labelSpacing)));
+    return places;
+}
+
+// A crystal as a dot on the curve, named in a tooltip, with its label above
+// the plot at `label`, joined to the dot by a dotted guide: the one place a
+// crystal's look is decided.
+std::string crystalMark(const Plot& plot, const CrystalRow& row, ExtendedReal label) {
+    const ExtendedReal x = plot.x(row.frequency);
+    const ExtendedReal y = plot.y(row.current);
+    return "<polyline points=\"" + pixels(x) + "," + pixels(y) + " " + pixels(x) + "," +
+           std::to_string(plotTop) + " " + pixels(label) + "," +
+           std::to_string(plotTop - labelRise) +
+           "\" fill=\"none\" stroke=\"#909090\" stroke-dasharray=\"1,3\"/>\n"
+           "<text transform=\"translate(" +
+           pixels(add(label, labelBaseline)) + "," +
+           std::to_string(plotTop - labelRise - labelGap) + ") rotate(-90)\">" +
+           figure(row.frequency) + "</text>\n<circle" + attribute("cx", x) + attribute("cy", y) +
+           " r=\"3\" fill=\"#404040\"><title>" + figure(row.frequency) +
+           " MHz: " + figure(row.current) + " mA, " + figure(row.ratio) +
+           " x the least</title></circle>\n";
+}
+
+std::string crystalMarks(const Plot& plot, const std::vector<CrystalRow>& crystals) {
+    std::vector<ExtendedReal> marks;
+    for (const CrystalRow& row : crystals)
+        marks.push_back(plot.x(row.frequency));
+    const std::vector<ExtendedReal> labels = labelPlaces(marks);
+    std::string svg = "<g font-size=\"10\">\n";
+    for (std::size_t i = 0; i < crystals.size(); ++i)
+        svg += crystalMark(plot, crystals[i], labels[i]);
     return svg + "</g>\n";
 }
 

@@ -160,6 +160,59 @@ TEST(CurveSvg, TheAxesFitTheCurve) {
     }
 }
 
+// Every crystal keeps its label, however crowded: a label that would
+// overlap the next is moved aside, its guide leaning from the dot to it.
+TEST(CurveSvg, CrowdedCrystalLabelsAreMovedNotDropped) {
+    const std::regex mark(R"re(<polyline points="([-0-9.]+),([-0-9.]+) ([-0-9.]+),[-0-9.]+ )re"
+                          R"re(([-0-9.]+),[-0-9.]+" fill="none" stroke="#909090"[^>]*/>\n)re"
+                          R"re(<text transform="translate\(([-0-9.]+),[-0-9.]+\) rotate\(-90\)">)re"
+                          R"re(([^<]+)</text>\n<circle cx="([-0-9.]+)" cy="([-0-9.]+)" r="3" )re"
+                          R"re(fill="#404040"><title>([^ ]+) MHz: )re");
+    struct Case {
+        const char* speed;
+        const char* voltage;
+        std::size_t crystals;
+        const char* alone; // a label far from the others, which stays over its dot
+    };
+    // At .001 every crystal is above full load, 3.579545 to 5 MHz in 42
+    // pixels; at 500, 9.8304 and 10, 12 and 12.288 are 6 and 10 pixels apart.
+    const Case cases[] = {{"0.001", "3", 27, "16"}, {"500", "5", 16, "16"}, {"1000", "5", 9, "24"}};
+    const TemporaryFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
+        const CommandRun run =
+            runCommandLine(runCurve, {c.speed, c.voltage, "--svg", folder.file("c.svg")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string text = contentsOf(folder.file("c.svg"));
+        std::vector<double> places;
+        bool aloneSeen = false;
+        for (std::sregex_iterator at(text.begin(), text.end(), mark), end; at != end; ++at) {
+            const std::smatch& m = *at;
+            const std::string name = m[6];
+            SCOPED_TRACE(name);
+            EXPECT_EQ(name, m[9].str());
+            // The guide runs from the dot up to the plot, then to the label.
+            EXPECT_EQ(m[1].str(), m[7].str());
+            EXPECT_EQ(m[2].str(), m[8].str());
+            EXPECT_EQ(m[1].str(), m[3].str());
+            const double place = std::stod(m[4]);
+            EXPECT_NEAR(std::stod(m[5]), place + 3.5, 0.051);
+            EXPECT_GT(place, 0);
+            EXPECT_LT(place, curveSvgWidth);
+            if (!places.empty()) {
+                EXPECT_GE(place - places.back(), 10.95) << "after " << places.back();
+            }
+            places.push_back(place);
+            if (name == c.alone) {
+                aloneSeen = true;
+                EXPECT_EQ(m[4].str(), m[3].str());
+            }
+        }
+        EXPECT_EQ(places.size(), c.crystals);
+        EXPECT_TRUE(aloneSeen);
+    }
+}
+
 // The result's label, measured as the renderer draws it, stands inside the
 // plot's frame and clear of it, wherever the mark is.
 TEST(CurveSvg, TheResultsLabelAsDrawnStaysInsideTheFrame) {
