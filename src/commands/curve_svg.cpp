@@ -33,6 +33,8 @@ constexpr float halfCharacterWidth = 3.3f;
 // the plot reaches this far past its mark.
 constexpr int labelClearance = 6;
 constexpr int labelOverhang = 8;
+// From the baseline of the result's first line to its second's.
+constexpr int resultLineHeight = 15;
 // Room below the least current for the result's label, as a share of the
 // currents' span.
 constexpr float labelRoom = 0.25f;
@@ -201,11 +203,12 @@ std::string crystalMarks(const Plot& plot, const std::vector<CrystalRow>& crysta
     return svg + "</g>\n";
 }
 
-// The search's result as the dialogue reports it, marked where the least
-// current was met: the probe before the one the search stopped at, or that
-// one itself when it could not move on. The label stands below the mark,
-// where the curve, which has its least there or falls on to it, leaves
-// room, and is kept inside the plot at either end.
+// The search's result, marked where the least current was met: the probe
+// before the one the search stopped at, or that one itself when it could
+// not move on. The label's first line names that point; the second says
+// what the dialogue reports, whose frequency is the probe after it. The
+// label stands below the mark, where the curve, which has its least there
+// or falls on to it, leaves room, and is kept inside the plot at either end.
 std::string resultMark(const Plot& plot, const CurrentCurve& curve) {
     const SearchedDesign& design = curve.design;
     const ModelState& s = design.state;
@@ -213,12 +216,18 @@ std::string resultMark(const Plot& plot, const CurrentCurve& curve) {
     const CurvePoint& least = curve.points[curve.searchProbes - (stuck ? 1 : 2)];
     const ExtendedReal x = plot.x(least.frequency);
     const ExtendedReal y = plot.y(least.current);
-    const std::string figures =
-        figure(s.probeFrequency) + " MHz, " + figure(s.lowestCurrent) + " mA";
-    const std::string label = design.outcome == SearchOutcome::MinimumFound
-                                  ? "optimum " + figures
-                                  : "search stopped at " + figures + ": no minimum";
-    const ExtendedReal halfWidth = multiply(label.size(), halfCharacterWidth);
+    const std::string point = figure(least.current) + " mA at " + figure(least.frequency) + " MHz";
+    const std::string reported = figure(s.probeFrequency) + " MHz";
+    std::string first = "least current " + point;
+    std::string second = "reported optimum " + reported + ", one step above";
+    if (design.outcome == SearchOutcome::AboveMaximumFrequency) {
+        first = "least current up to " + figure(design::maximumMegahertz) + " MHz: " + point;
+        second = "no minimum: the search stopped at " + reported;
+    } else if (stuck) {
+        second = "no minimum: the probe cannot move on from there";
+    }
+    const ExtendedReal halfWidth =
+        multiply(std::max(first.size(), second.size()), halfCharacterWidth);
     std::string anchor = "middle";
     ExtendedReal at = x;
     const ExtendedReal rightmost = plotRight - labelClearance;
@@ -234,9 +243,12 @@ std::string resultMark(const Plot& plot, const CurrentCurve& curve) {
         if (at < leftmost)
             at = leftmost;
     }
+    const std::string lines = "<tspan" + attribute("x", at) + ">" + first + "</tspan><tspan" +
+                              attribute("x", at) + " dy=\"" + std::to_string(resultLineHeight) +
+                              "\">" + second + "</tspan>";
     return "<circle" + attribute("cx", x) + attribute("cy", y) +
            " r=\"5\" fill=\"none\" stroke=\"#c00000\" stroke-width=\"2\"/>\n" +
-           text(at, add(y, 24), label,
+           text(at, add(y, 20), lines,
                 "fill=\"#c00000\" font-size=\"12\" text-anchor=\"" + anchor + "\"");
 }
 

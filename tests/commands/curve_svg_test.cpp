@@ -49,16 +49,22 @@ TEST(CurveSvg, RendersAsAPictureOfTheExpectedSizeAndIsWellFormedXml) {
         const char* speed;
         const char* voltage;
         const char* title;
-        const char* result; // the result's label
+        // The result's label: the point marked, then what the dialogue
+        // reports.
+        const char* marked;
+        const char* reported;
     };
     const Case cases[] = {
-        {"500", "5", "500 cycles/ms, 5 V", "optimum 17.01601 MHz, 6.574121 mA"},
-        {"500", "3", "500 cycles/ms, 3 V", "optimum 12.93375 MHz, 2.691431 mA"},
+        {"500", "5", "500 cycles/ms, 5 V", "least current 6.574121 mA at 16.93135 MHz",
+         "reported optimum 17.01601 MHz, one step above"},
+        {"500", "3", "500 cycles/ms, 3 V", "least current 2.691431 mA at 12.86941 MHz",
+         "reported optimum 12.93375 MHz, one step above"},
         {"1000", "5", "1000 cycles/ms, 5 V",
-         "search stopped at 24.0029 MHz, 9.960056 mA: no minimum"},
+         "least current up to 24 MHz: 9.960056 mA at 23.88348 MHz",
+         "no minimum: the search stopped at 24.0029 MHz"},
         // The speed as stored.
-        {"1E-42", "5", "1.000527E-42 cycles/ms, 5 V",
-         "search stopped at 1.681558E-44 MHz, 6 mA: no minimum"},
+        {"1E-42", "5", "1.000527E-42 cycles/ms, 5 V", "least current 6 mA at 1.681558E-44 MHz",
+         "no minimum: the probe cannot move on from there"},
     };
     const TemporaryFolder folder;
     for (const Case& c : cases) {
@@ -81,7 +87,8 @@ TEST(CurveSvg, RendersAsAPictureOfTheExpectedSizeAndIsWellFormedXml) {
         EXPECT_NE(
             text.find(std::string(">AT89C2051 average supply current at ") + c.title + "</text>"),
             std::string::npos);
-        EXPECT_NE(text.find(std::string(">") + c.result + "</text>"), std::string::npos);
+        EXPECT_NE(text.find(std::string(">") + c.marked + "</tspan>"), std::string::npos);
+        EXPECT_NE(text.find(std::string(">") + c.reported + "</tspan>"), std::string::npos);
         EXPECT_EQ(text.find("12 MHz, the rating at 2.7 to 6 V") != std::string::npos,
                   c.voltage[0] == '3');
         // Nothing that runs or loads, and no coordinate without a value.
@@ -106,13 +113,18 @@ TEST(CurveSvg, StandardCrystalsAreMarkedOnTheCurve) {
 
 // The labels of one axis's ticks, in the order drawn: the frequency axis's
 // stand centred below the plot, the current axis's to the left of it.
-std::vector<std::string> tickLabels(const std::string& svg, const std::string& anchor) {
-    const std::regex tick("<text x=\"[-0-9.]+\" y=\"[-0-9.]+\" text-anchor=\"" + anchor +
+struct Tick {
+    double x; // where its label stands
+    std::string label;
+};
+
+std::vector<Tick> ticks(const std::string& svg, const std::string& anchor) {
+    const std::regex tick("<text x=\"([-0-9.]+)\" y=\"[-0-9.]+\" text-anchor=\"" + anchor +
                           "\">([^<]+)</text>");
-    std::vector<std::string> labels;
+    std::vector<Tick> all;
     for (std::sregex_iterator at(svg.begin(), svg.end(), tick), end; at != end; ++at)
-        labels.push_back((*at)[1]);
-    return labels;
+        all.push_back({std::stod((*at)[1]), (*at)[2]});
+    return all;
 }
 
 // The frequency axis spans the probes and the crystals, from the tick at or
@@ -143,20 +155,79 @@ TEST(CurveSvg, TheAxesFitTheCurve) {
             runCommandLine(runCurve, {c.speed, c.voltage, "--svg", folder.file("c.svg")});
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string text = contentsOf(folder.file("c.svg"));
-        const std::vector<std::string> x = tickLabels(text, "middle");
-        const std::vector<std::string> y = tickLabels(text, "end");
+        const std::vector<Tick> x = ticks(text, "middle");
+        const std::vector<Tick> y = ticks(text, "end");
         ASSERT_FALSE(x.empty());
         ASSERT_FALSE(y.empty());
-        EXPECT_EQ(x.front(), c.frequencies[0]);
-        EXPECT_EQ(x.back(), c.frequencies[1]);
-        EXPECT_EQ(y.front(), c.currents[0]);
-        EXPECT_EQ(y.back(), c.currents[1]);
+        EXPECT_EQ(x.front().label, c.frequencies[0]);
+        EXPECT_EQ(x.back().label, c.frequencies[1]);
+        EXPECT_EQ(y.front().label, c.currents[0]);
+        EXPECT_EQ(y.back().label, c.currents[1]);
         if (c.rating) {
             EXPECT_NE(text.find(c.rating), std::string::npos);
             // The dashed line is drawn only where the rating lies in the plot.
             EXPECT_EQ(text.find("stroke-dasharray=\"6,4\"") != std::string::npos,
                       std::string(c.rating).rfind("dashed", 0) == 0);
         }
+    }
+}
+
+// The result's mark stands where its label's figures put it on the axes,
+// and they are a probe of the curve, the one before the frequency the
+// dialogue reports.
+TEST(CurveSvg, TheResultsMarkIsThePointItsLabelNames) {
+    const std::regex mark(R"re(<circle cx="([-0-9.]+)" cy="([-0-9.]+)" r="5" )re");
+    const std::regex named(R"re(>least current (?:up to 24 MHz: )?([^ ]+) mA at ([^ ]+) MHz<)re"
+                           R"re(.*(?:optimum|stopped at) ([^ ]+) MHz)re");
+    const TemporaryFolder folder;
+    // The least current in the middle, near the left edge, near 24 MHz,
+    // and where full load is the probe before 24 MHz.
+    for (const char* speed : {"500", "0.001", "1000", "1999"}) {
+        SCOPED_TRACE(speed);
+        const CommandRun run =
+            runCommandLine(runCurve, {speed, "5", "--svg", folder.file("c.svg")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string text = contentsOf(folder.file("c.svg"));
+        std::smatch circle;
+        std::smatch label;
+        ASSERT_TRUE(std::regex_search(text, circle, mark));
+        ASSERT_TRUE(std::regex_search(text, label, named));
+        const std::vector<Tick> x = ticks(text, "middle");
+        const std::vector<Tick> y = ticks(text, "end");
+        // A current's label stands a little below its tick, to be centred
+        // on it: the grid's lines are where the ticks are.
+        const std::regex grid(R"re(<line x1="[-0-9.]+" y1="([-0-9.]+)" x2="[-0-9.]+" y2="\1" )re"
+                              R"re(stroke="#e0e0e0"/>)re");
+        std::vector<double> rows;
+        for (std::sregex_iterator at(text.begin(), text.end(), grid), end; at != end; ++at)
+            rows.push_back(std::stod((*at)[1]));
+        ASSERT_GE(x.size(), 2u);
+        ASSERT_EQ(rows.size(), y.size());
+        ASSERT_GE(y.size(), 2u);
+        const auto along = [](double value, double from, double to, double at, double end) {
+            return at + (value - from) * (end - at) / (to - from);
+        };
+        const double current = std::stod(label[1]);
+        const double frequency = std::stod(label[2]);
+        EXPECT_NEAR(std::stod(circle[1]),
+                    along(frequency, std::stod(x.front().label), std::stod(x.back().label),
+                          x.front().x, x.back().x),
+                    0.11);
+        EXPECT_NEAR(std::stod(circle[2]),
+                    along(current, std::stod(y.front().label), std::stod(y.back().label),
+                          rows.front(), rows.back()),
+                    0.11);
+        const CommandRun csv = runCommandLine(runCurve, {speed, "5"});
+        ASSERT_EQ(csv.status, 0) << csv.err;
+        const std::string row = "\n" + label[2].str() + ",";
+        const auto at = csv.out.find(row);
+        ASSERT_NE(at, std::string::npos) << row;
+        const auto end = csv.out.find('\n', at + 1);
+        EXPECT_EQ(csv.out.substr(csv.out.rfind(',', end) + 1, end - csv.out.rfind(',', end) - 1),
+                  label[1].str());
+        EXPECT_EQ(csv.out.compare(end + 1, label[3].length() + 1, label[3].str() + ","), 0)
+            << "after " << label[2] << " the curve goes on at "
+            << csv.out.substr(end + 1, csv.out.find(',', end) - end - 1);
     }
 }
 
