@@ -283,9 +283,9 @@ ExtendedReal currentAxisFoot(SingleReal least, SingleReal greatest) {
 std::string curveSvg(const CurrentCurve& curve, const std::vector<CrystalRow>& crystals) {
     // Every point and mark drawn lies inside the plot.
     SingleReal highest = design::maximumMegahertz;
-    SingleReal lowest = curve.points.front().frequency;
     SingleReal least = curve.points.front().current;
     SingleReal greatest = least;
+    SingleReal lowest = curve.points.front().frequency;
     for (const CurvePoint& point : curve.points) {
         highest = std::max(highest, point.frequency);
         lowest = std::min(lowest, point.frequency);
