@@ -5,12 +5,18 @@
 #include "runtime/outcome.h"
 #include "runtime/real_arithmetic.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 // ---- Arguments --------------------------------------------------------------
 
 namespace {
+
+// The width the help keeps to: the terminal's, as the program's own --help.
+constexpr std::size_t helpWidth = 80;
+
+constexpr KnownOption helpOption{"--help", "", "show this help and exit"};
 
 // "-5" and "-.5" are numbers, so only a dash before a letter or a second
 // dash starts an option.
@@ -21,14 +27,76 @@ bool isOption(std::string_view argument) {
     return next == '-' || (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
 }
 
-const KnownOption* find(std::initializer_list<KnownOption> options, std::string_view name) {
+const KnownOption* find(TableView<KnownOption> options, std::string_view name) {
     for (const KnownOption& option : options)
         if (option.name == name)
             return &option;
     return nullptr;
 }
 
+std::string shownName(const KnownOption& option) {
+    std::string name(option.name);
+    if (option.takesValue())
+        name += " " + std::string(option.value);
+    return name;
+}
+
+// `text` in lines that begin at `indent` and end before the help's width,
+// broken between words; the first line's indent is already written.
+void appendWrapped(std::string& help, std::string_view text, std::size_t indent) {
+    std::size_t column = indent;
+    bool lineStarted = false;
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+        if (word.empty())
+            continue;
+        if (lineStarted && column + 1 + word.size() > helpWidth) {
+            help += "\n" + std::string(indent, ' ');
+            column = indent;
+            lineStarted = false;
+        }
+        if (lineStarted) {
+            help += ' ';
+            ++column;
+        }
+        help += word;
+        column += word.size();
+        lineStarted = true;
+    }
+    help += '\n';
+}
+
 } // namespace
+
+std::string usageLine(const CommandSyntax& syntax) {
+    std::string line = "kmitocet " + std::string(syntax.name);
+    for (const std::string_view operand : syntax.operandNames)
+        line += " " + std::string(operand);
+    if (syntax.options.size() != 0)
+        line += " [OPTION]...";
+    return line;
+}
+
+std::string commandHelp(const CommandSyntax& syntax) {
+    std::string help =
+        "Usage: " + usageLine(syntax) + "\n\n" + std::string(syntax.description) + "\nOptions:\n";
+    std::vector<const KnownOption*> rows;
+    for (const KnownOption& option : syntax.options)
+        rows.push_back(&option);
+    rows.push_back(&helpOption);
+    std::size_t width = 0;
+    for (const KnownOption* option : rows)
+        width = std::max(width, shownName(*option).size());
+    for (const KnownOption* option : rows) {
+        const std::string name = shownName(*option);
+        help += "  " + name + std::string(width - name.size() + 2, ' ');
+        appendWrapped(help, option->help, width + 4);
+    }
+    help += "\nThe manual page kmitocet(1) tells the rest.\n";
+    return help;
+}
 
 std::optional<std::string_view> CommandArguments::value(std::string_view option) const {
     const auto found = options.find(option);
@@ -38,11 +106,9 @@ std::optional<std::string_view> CommandArguments::value(std::string_view option)
 }
 
 CommandArguments readArguments(const std::vector<std::string_view>& arguments,
-                               std::initializer_list<KnownOption> options,
-                               std::initializer_list<std::string_view> operandNames,
-                               std::string_view usage) {
-    const auto fail = [usage](const std::string& what) {
-        throw UsageError{what + " (usage: " + std::string(usage) + ")"};
+                               const CommandSyntax& syntax) {
+    const auto fail = [&syntax](const std::string& what) {
+        throw UsageError{what + "; try 'kmitocet " + std::string(syntax.name) + " --help'"};
     };
     CommandArguments read;
     bool optionsEnded = false;
@@ -58,23 +124,26 @@ CommandArguments readArguments(const std::vector<std::string_view>& arguments,
             read.operands.push_back(argument);
             continue;
         }
-        const KnownOption* option = find(options, argument);
+        const KnownOption* option =
+            argument == helpOption.name ? &helpOption : find(syntax.options, argument);
         if (option == nullptr)
             fail("unknown option " + quoted(argument));
+        if (option == &helpOption)
+            throw HelpAsked{commandHelp(syntax)};
         if (read.has(option->name))
             fail(std::string(option->name) + " is given twice");
         std::string_view value;
-        if (option->takesValue) {
+        if (option->takesValue()) {
             if (i + 1 == arguments.size())
                 fail(std::string(option->name) + " needs a value");
             value = arguments[++i];
         }
         read.options.emplace(option->name, value);
     }
-    if (read.operands.size() < operandNames.size())
-        fail("missing " + std::string(operandNames.begin()[read.operands.size()]));
-    if (read.operands.size() > operandNames.size())
-        fail("unexpected argument " + quoted(read.operands[operandNames.size()]));
+    if (read.operands.size() < syntax.operandNames.size())
+        fail("missing " + std::string(syntax.operandNames[read.operands.size()]));
+    if (read.operands.size() > syntax.operandNames.size())
+        fail("unexpected argument " + quoted(read.operands[syntax.operandNames.size()]));
     return read;
 }
 
@@ -120,6 +189,8 @@ int runCommand(std::string_view name, std::ostream& out, std::ostream& err,
     std::string text;
     try {
         text = body();
+    } catch (const HelpAsked& asked) {
+        text = asked.text;
     } catch (const UsageError& error) {
         return fail(name, err, error.message, usageStatus);
     } catch (const FileNotWritten& error) {

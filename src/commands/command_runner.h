@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -46,11 +45,55 @@ inline std::string quoted(std::string_view argument, std::size_t most = quotedLe
 
 // ---- Arguments --------------------------------------------------------------
 
-// An option a command knows: "--csv", or "--battery" with the argument
-// after it as its value.
+// An option a command knows, with what its help says of it: "--csv", or
+// "--battery" with the argument after it as its value.
 struct KnownOption {
     std::string_view name;
-    bool takesValue;
+    // The value's name in the help, "MAH"; empty for an option without one.
+    std::string_view value;
+    // One line for the command's --help.
+    std::string_view help;
+
+    bool takesValue() const { return !value.empty(); }
+};
+
+// A constant table seen whole. The tables of a command are constants, not
+// vectors: nothing may allocate before the dialogue's check of the memory.
+template <typename Entry> class TableView {
+public:
+    template <std::size_t size>
+    constexpr TableView(const Entry (&table)[size]) : first(table), count(size) {}
+
+    const Entry* begin() const { return first; }
+    const Entry* end() const { return first + count; }
+    std::size_t size() const { return count; }
+    const Entry& operator[](std::size_t i) const { return first[i]; }
+
+private:
+    const Entry* first;
+    std::size_t count;
+};
+
+// All that the command line and the help know of a command, in tables each
+// command keeps beside its code: a new option is one entry in its table.
+struct CommandSyntax {
+    std::string_view name;                    // "crystals"
+    TableView<std::string_view> operandNames; // "SPEED", "VOLTAGE"
+    std::string_view description;             // lines for --help
+    TableView<KnownOption> options;
+};
+
+// "kmitocet crystals SPEED VOLTAGE [OPTION]...": short whatever the
+// options are, since --help lists them.
+std::string usageLine(const CommandSyntax& syntax);
+
+// The command's --help: its usage, its description, and its options lined
+// up with what they do.
+std::string commandHelp(const CommandSyntax& syntax);
+
+// The command's arguments asked for its help: the help is its whole output.
+struct HelpAsked {
+    std::string text;
 };
 
 // A command's arguments sorted out: the operands in order, and each option
@@ -64,13 +107,12 @@ struct CommandArguments {
     std::optional<std::string_view> value(std::string_view option) const;
 };
 
-// Throws UsageError for an option the command does not know, one given
-// twice or without its value, and for fewer or more operands than named;
-// the message ends with the usage line.
+// Reads the options in order: "--help" throws HelpAsked, unless an option
+// before it was refused. Throws UsageError for an option the command does
+// not know, one given twice or without its value, and then for fewer or
+// more operands than named; the message points to the help.
 CommandArguments readArguments(const std::vector<std::string_view>& arguments,
-                               std::initializer_list<KnownOption> options,
-                               std::initializer_list<std::string_view> operandNames,
-                               std::string_view usage);
+                               const CommandSyntax& syntax);
 
 // ---- Numbers ----------------------------------------------------------------
 
@@ -109,11 +151,11 @@ private:
 
 // ---- Running ----------------------------------------------------------------
 
-// Runs the command `name`: `body` returns its whole standard output, which
-// is written only once all of it is there, so a failure leaves nothing on
-// `out`. Each way it fails is one line on `err` and an exit status: 2 for
-// bad input, 1 for a file not written, the error's number for a fault the
-// model met (as the dialogue's report), 3 when `out` cannot be written,
-// with the reason errno gives; a closed pipe on `out` is a quiet end.
+// Runs the command `name`: `body` returns its whole standard output, or
+// its help as HelpAsked, which is written only once all of it is there, so
+// a failure leaves nothing on `out`. Each way it fails is one line on `err` and an exit status: 2
+// for bad input, 1 for a file not written, the error's number for a fault the model met (as the
+// dialogue's report), 3 when `out` cannot be written, with the reason errno gives; a closed pipe on
+// `out` is a quiet end.
 int runCommand(std::string_view name, std::ostream& out, std::ostream& err,
                const std::function<std::string()>& body);

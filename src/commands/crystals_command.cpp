@@ -165,6 +165,22 @@ std::string crystalsCsv(const CrystalsReport& report) {
 
 // ---- The command ------------------------------------------------------------
 
+// The command line and the help of the command: an option is one entry.
+constexpr std::string_view crystalsOperands[] = {"SPEED", "VOLTAGE"};
+constexpr KnownOption crystalsOptions[] = {
+    {"--battery", "MAH", "add the hours a battery of MAH mAh lasts on the processor's current"},
+    {"--csv", "", "print the rows as CSV, the head as # lines"},
+};
+constexpr CommandSyntax crystalsSyntax{
+    "crystals",
+    crystalsOperands,
+    "Runs the dialogue's search for SPEED machine cycles per ms (at most 2000) at\n"
+    "VOLTAGE (3 or 5 V) and prints what the dialogue reports, then a row for each\n"
+    "standard crystal above full load up to 24 MHz: the current, its ratio to the\n"
+    "least current, the utilisation and the fastest standard UART rate.\n",
+    crystalsOptions,
+};
+
 SingleReal readBatteryCapacity(std::string_view argument) {
     const SingleReal capacity = readStoredArgument(argument, "the battery capacity");
     if (!(capacity > 0))
@@ -173,8 +189,7 @@ SingleReal readBatteryCapacity(std::string_view argument) {
 }
 
 std::string crystals(const std::vector<std::string_view>& arguments) {
-    const CommandArguments read = readArguments(arguments, {{"--battery", true}, {"--csv", false}},
-                                                {"SPEED", "VOLTAGE"}, crystalsUsage);
+    const CommandArguments read = readArguments(arguments, crystalsSyntax);
     const DesignPoint point = readDesignPoint(read.operands[0], read.operands[1]);
     std::optional<SingleReal> battery;
     if (const auto capacity = read.value("--battery"))
@@ -187,6 +202,11 @@ std::string crystals(const std::vector<std::string_view>& arguments) {
 }
 
 } // namespace
+
+std::string_view crystalsUsage() {
+    static const std::string line = usageLine(crystalsSyntax);
+    return line;
+}
 
 int runCrystals(const std::vector<std::string_view>& arguments, std::ostream& out,
                 std::ostream& err) {

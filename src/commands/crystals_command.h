@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr std::string_view crystalsUsage =
-    "kmitocet crystals SPEED VOLTAGE [--battery MAH] [--csv]";
+// The usage line, as the program's --help lists it.
+std::string_view crystalsUsage();
 
 // `kmitocet crystals`: the search's result and the standard crystals above
 // full load, each as the dialogue shows it when chosen. `arguments` are

@@ -62,6 +62,20 @@ CurrentCurve currentCurve(const DesignPoint& point, CheckPoints& checks) {
 
 namespace {
 
+// The command line and the help of the command: an option is one entry.
+constexpr std::string_view curveOperands[] = {"SPEED", "VOLTAGE"};
+constexpr KnownOption curveOptions[] = {
+    {"--svg", "FILE", "write an SVG picture of the curve to FILE instead (- is standard output)"},
+};
+constexpr CommandSyntax curveSyntax{
+    "curve",
+    curveOperands,
+    "Prints as CSV the current on the search's grid for SPEED machine cycles per ms\n"
+    "(at most 2000) at VOLTAGE (3 or 5 V), from the full-load frequency up to the\n"
+    "first probe above 24 MHz.\n",
+    curveOptions,
+};
+
 std::string curveCsv(const CurrentCurve& curve) {
     std::string text = "frequency_mhz,utilisation_percent,current_ma\n";
     for (const CurvePoint& point : curve.points)
@@ -71,8 +85,7 @@ std::string curveCsv(const CurrentCurve& curve) {
 }
 
 std::string curve(const std::vector<std::string_view>& arguments) {
-    const CommandArguments read =
-        readArguments(arguments, {{"--svg", true}}, {"SPEED", "VOLTAGE"}, curveUsage);
+    const CommandArguments read = readArguments(arguments, curveSyntax);
     const DesignPoint point = readDesignPoint(read.operands[0], read.operands[1]);
     CommandCheckPoints checks;
     const CurrentCurve curve = currentCurve(point, checks);
@@ -88,6 +101,11 @@ std::string curve(const std::vector<std::string_view>& arguments) {
 }
 
 } // namespace
+
+std::string_view curveUsage() {
+    static const std::string line = usageLine(curveSyntax);
+    return line;
+}
 
 int runCurve(const std::vector<std::string_view>& arguments, std::ostream& out, std::ostream& err) {
     return runCommand("curve", out, err, [&] { return curve(arguments); });

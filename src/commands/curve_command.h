@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr std::string_view curveUsage = "kmitocet curve SPEED VOLTAGE [--svg FILE]";
+// The usage line, as the program's --help lists it.
+std::string_view curveUsage();
 
 // `kmitocet curve`: the current on the search's grid up to the first probe
 // above 24 MHz, as CSV on `out`, or with --svg as a picture written to FILE

@@ -76,6 +76,7 @@ std::string helpText(const std::vector<Subcommand>& commands) {
         for (const Subcommand& command : commands)
             rows.emplace_back(std::string(command.name), std::string(command.summary));
         appendTable(text, rows);
+        text += "'kmitocet COMMAND --help' lists the options of a command.\n";
     }
     text += "\nOptions:\n";
     std::vector<std::pair<std::string, std::string>> rows;

@@ -8,9 +8,10 @@
 // this table alone.
 const std::vector<Subcommand>& subcommands() {
     static const std::vector<Subcommand> table{
-        {"crystals", crystalsUsage, "standard crystals above full load: current, ratio, UART rate",
-         runCrystals},
-        {"curve", curveUsage, "the current against the crystal frequency, as CSV or SVG", runCurve},
+        {"crystals", crystalsUsage(),
+         "standard crystals above full load: current, ratio, UART rate", runCrystals},
+        {"curve", curveUsage(), "the current against the crystal frequency, as CSV or SVG",
+         runCurve},
     };
     return table;
 }

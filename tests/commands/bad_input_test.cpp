@@ -13,11 +13,10 @@ TEST(BadInput, OneLineOnStandardErrorStatus2AndNothingOnStandardOutput) {
         Command command;
         std::vector<std::string_view> arguments;
         const char* message;
-        bool withUsage = false; // the usage line follows the message
+        bool withUsage = false; // the pointer to the command's help follows
     };
-    const std::string crystalsUsage = " (usage: kmitocet crystals SPEED VOLTAGE [--battery MAH] "
-                                      "[--csv])\n";
-    const std::string curveUsage = " (usage: kmitocet curve SPEED VOLTAGE [--svg FILE])\n";
+    const std::string crystalsUsage = "; try 'kmitocet crystals --help'\n";
+    const std::string curveUsage = "; try 'kmitocet curve --help'\n";
     const Case cases[] = {
         {runCrystals, {}, "kmitocet crystals: missing SPEED", true},
         {runCrystals, {"500"}, "kmitocet crystals: missing VOLTAGE", true},
@@ -42,6 +41,15 @@ TEST(BadInput, OneLineOnStandardErrorStatus2AndNothingOnStandardOutput) {
          {"500", "5", "--battery"},
          "kmitocet crystals: --battery needs a value",
          true},
+        // Options are read in order, as getopt reads them: a refusal before
+        // --help stands, and the value of an option is never an option.
+        {runCrystals,
+         {"500", "5", "--bogus", "--help"},
+         "kmitocet crystals: unknown option '--bogus'",
+         true},
+        {runCrystals,
+         {"500", "5", "--battery", "--help"},
+         "kmitocet crystals: the battery capacity is not a number: '--help'"},
         {runCrystals,
          {"500", "5", "--csv", "--csv"},
          "kmitocet crystals: --csv is given twice",

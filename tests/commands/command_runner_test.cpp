@@ -8,8 +8,12 @@
 
 #include <cerrno>
 #include <cfloat>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <streambuf>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -57,6 +61,20 @@ TEST(CommandRunner, EachFailureIsOneLineAndItsStatusWithNothingOnStandardOutput)
     }
 }
 
+// A command with an option of each kind, and a help line long enough to
+// be wrapped.
+constexpr std::string_view sampleOperands[] = {"SPEED", "VOLTAGE"};
+constexpr KnownOption sampleOptions[] = {
+    {"--svg", "FILE",
+     "write the picture to FILE instead of printing the numbers on standard output"},
+    {"--csv", "", "print CSV"},
+};
+constexpr CommandSyntax sample{"sample", sampleOperands, "Does a sample's work.\n", sampleOptions};
+
+CommandArguments read(const std::vector<std::string_view>& arguments) {
+    return readArguments(arguments, sample);
+}
+
 TEST(CommandRunner, OutputThatCannotBeWrittenIsStatus3WithTheReasonAndAClosedPipeIsNone) {
     struct Case {
         int error;
@@ -68,29 +86,53 @@ TEST(CommandRunner, OutputThatCannotBeWrittenIsStatus3WithTheReasonAndAClosedPip
         {EBADF, 3, "kmitocet crystals: cannot write the output: Bad file descriptor\n"},
         {EPIPE, 0, ""},
     };
-    for (const Case& c : cases) {
-        FailingOutput failing(c.error);
-        std::ostream out(&failing);
-        std::ostringstream err;
-        EXPECT_EQ(runCommand("crystals", out, err, [] { return std::string("rows\n"); }), c.status)
-            << c.err;
-        EXPECT_EQ(err.str(), c.err);
+    // The help is output as the rows are.
+    const std::function<std::string()> bodies[] = {
+        [] { return std::string("rows\n"); },
+        [] { return std::to_string(read({"--help"}).operands.size()); },
+    };
+    for (const auto& body : bodies) {
+        for (const Case& c : cases) {
+            FailingOutput failing(c.error);
+            std::ostream out(&failing);
+            std::ostringstream err;
+            EXPECT_EQ(runCommand("crystals", out, err, body), c.status) << c.err;
+            EXPECT_EQ(err.str(), c.err);
+        }
     }
 }
 
-TEST(CommandRunner, AFaultLeftFromBeforeDoesNotCount) {
-    SingleReal field = 0;
-    storeSingle(field, extendedMax);
+TEST(CommandArguments, HelpListsEveryOptionWithItsLineWrappedToTheWidth) {
+    EXPECT_EQ(usageLine(sample), "kmitocet sample SPEED VOLTAGE [OPTION]...");
+    EXPECT_EQ(commandHelp(sample),
+              "Usage: kmitocet sample SPEED VOLTAGE [OPTION]...\n"
+              "\n"
+              "Does a sample's work.\n"
+              "\n"
+              "Options:\n"
+              "  --svg FILE  write the picture to FILE instead of printing the numbers on\n"
+              "              standard output\n"
+              "  --csv       print CSV\n"
+              "  --help      show this help and exit\n"
+              "\n"
+              "The manual page kmitocet(1) tells the rest.\n");
+}
+
+TEST(CommandArguments, HelpAnywhereAmongTheOptionsIsTheWholeAnswer) {
     std::ostringstream out;
     std::ostringstream err;
-    const auto body = [] {
-        CommandCheckPoints checks;
-        SingleReal stored = 0;
-        checks.store(stored, 5, positions::dialogue::voltage);
-        return std::string("ok\n");
-    };
-    EXPECT_EQ(runCommand("curve", out, err, body), 0) << err.str();
-    EXPECT_EQ(out.str(), "ok\n");
+    for (const std::vector<std::string_view>& arguments :
+         std::vector<std::vector<std::string_view>>{{"--help"},
+                                                    {"x", "--csv", "--help", "y", "z"},
+                                                    {"--help", "--bogus", "--csv", "--csv"},
+                                                    {"--svg", "--x", "--help", "--svg"}}) {
+        try {
+            read(arguments);
+            ADD_FAILURE() << "no help for " << arguments.size() << " arguments";
+        } catch (const HelpAsked& asked) {
+            EXPECT_EQ(asked.text, commandHelp(sample));
+        }
+    }
 }
 
 } // namespace

@@ -60,7 +60,7 @@ TEST(CommandLine, HelpIsPrintedAndTheDialogueDoesNotStart) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.errors, "");
     EXPECT_EQ(help.output.rfind("Usage: kmitocet\n", 0), 0u) << help.output;
-    for (const char* named : {"-h, --help", "-V, --version", "kmitocet(1)"})
+    for (const char* named : {"-h, --help", "-V, --version", "kmitocet(1)", "COMMAND --help"})
         EXPECT_NE(help.output.find(named), std::string::npos) << named << "\n" << help.output;
     EXPECT_EQ(help.output.find("Program optimalizuje"), std::string::npos) << help.output;
     for (const std::string& line : linesOf(help.output))
@@ -70,6 +70,80 @@ TEST(CommandLine, HelpIsPrintedAndTheDialogueDoesNotStart) {
     EXPECT_EQ(shortHelp.status, 0);
     EXPECT_EQ(shortHelp.output, help.output);
     EXPECT_EQ(shortHelp.errors, "");
+}
+
+// The program run with its standard output a pipe whose reader is gone,
+// and its standard error to `errors`: the wait status.
+int runIntoAClosedPipe(const std::vector<std::string>& arguments, const std::string& errors) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return -1;
+    ::close(pipeEnds[0]);
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argp;
+    for (std::string& argument : argv)
+        argp.push_back(argument.data());
+    argp.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (err < 0 || null < 0 || ::dup2(pipeEnds[1], STDOUT_FILENO) < 0 ||
+            ::dup2(err, STDERR_FILENO) < 0 || ::dup2(null, STDIN_FILENO) < 0)
+            ::_exit(126);
+        ::execv(argp[0], argp.data());
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    int status = -1;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return status;
+}
+
+// Each command's help names its options, and asked for anywhere among the
+// options it is the whole answer, whatever the operands are.
+TEST(CommandLine, EachCommandHasItsOwnHelp) {
+    struct Case {
+        std::string command;
+        std::vector<std::string> options; // as the help names them
+    };
+    const std::vector<Case> cases{
+        {"crystals", {"--battery MAH", "--csv", "--help"}},
+        {"curve", {"--svg FILE", "--help"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const CommandResult help = runWith({c.command, "--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.errors, "");
+        EXPECT_EQ(
+            help.output.rfind("Usage: kmitocet " + c.command + " SPEED VOLTAGE [OPTION]...\n", 0),
+            0u)
+            << help.output;
+        for (const std::string& option : c.options)
+            EXPECT_NE(help.output.find("\n  " + option + "  "), std::string::npos) << option << "\n"
+                                                                                   << help.output;
+        for (const std::string& line : linesOf(help.output))
+            EXPECT_LE(line.size(), 80u) << line;
+
+        const CommandResult anywhere = runWith({c.command, "x", "--help", "-5", "y", "z"});
+        EXPECT_EQ(anywhere.status, 0);
+        EXPECT_EQ(anywhere.output, help.output);
+        EXPECT_EQ(anywhere.errors, "");
+
+        const CommandResult full = e2e::runCommand(
+            {"sh", "-c", "exec " + shellQuoted(program) + " " + c.command + " --help >/dev/full"});
+        EXPECT_EQ(full.status, 3);
+        EXPECT_EQ(full.errors,
+                  "kmitocet " + c.command + ": cannot write the output: No space left on device\n");
+
+        e2e::TempDir dir;
+        const int closed = runIntoAClosedPipe({c.command, "--help"}, dir.file("err"));
+        EXPECT_TRUE(WIFEXITED(closed) && WEXITSTATUS(closed) == 0) << closed;
+        EXPECT_EQ(dir.read("err"), "");
+    }
 }
 
 TEST(CommandLine, VersionIsTheProjectsVersion) {
