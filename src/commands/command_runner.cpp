@@ -94,7 +94,8 @@ std::string commandHelp(const CommandSyntax& syntax) {
         help += "  " + name + std::string(width - name.size() + 2, ' ');
         appendWrapped(help, option->help, width + 4);
     }
-    help += "\nThe manual page kmitocet(1) tells the rest.\n";
+    help += "\nA value may also be joined to its option by \"=\", as in --name=value.\n"
+            "The manual page kmitocet(1) tells the rest.\n";
     return help;
 }
 
@@ -124,19 +125,33 @@ CommandArguments readArguments(const std::vector<std::string_view>& arguments,
             read.operands.push_back(argument);
             continue;
         }
+        // "--battery=220" is "--battery 220", as getopt_long reads it.
+        const std::size_t equals =
+            argument.rfind("--", 0) == 0 ? argument.find('=') : std::string_view::npos;
+        const bool joined = equals != std::string_view::npos;
+        const std::string_view name = argument.substr(0, equals);
         const KnownOption* option =
-            argument == helpOption.name ? &helpOption : find(syntax.options, argument);
+            name == helpOption.name ? &helpOption : find(syntax.options, name);
         if (option == nullptr)
             fail("unknown option " + quoted(argument));
+        if (joined && !option->takesValue())
+            fail(std::string(option->name) + " takes no value: " + quoted(argument));
         if (option == &helpOption)
             throw HelpAsked{commandHelp(syntax)};
         if (read.has(option->name))
             fail(std::string(option->name) + " is given twice");
         std::string_view value;
         if (option->takesValue()) {
-            if (i + 1 == arguments.size())
+            if (joined)
+                value = argument.substr(equals + 1);
+            else if (i + 1 == arguments.size())
                 fail(std::string(option->name) + " needs a value");
-            value = arguments[++i];
+            else
+                value = arguments[++i];
+            // No option of a command means anything by an empty value, and
+            // an empty file name is no file.
+            if (value.empty())
+                fail(std::string(option->name) + " has an empty value");
         }
         read.options.emplace(option->name, value);
     }

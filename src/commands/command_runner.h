@@ -46,7 +46,7 @@ inline std::string quoted(std::string_view argument, std::size_t most = quotedLe
 // ---- Arguments --------------------------------------------------------------
 
 // An option a command knows, with what its help says of it: "--csv", or
-// "--battery" with the argument after it as its value.
+// "--battery" with a value written "--battery MAH" or "--battery=MAH".
 struct KnownOption {
     std::string_view name;
     // The value's name in the help, "MAH"; empty for an option without one.
@@ -109,8 +109,9 @@ struct CommandArguments {
 
 // Reads the options in order: "--help" throws HelpAsked, unless an option
 // before it was refused. Throws UsageError for an option the command does
-// not know, one given twice or without its value, and then for fewer or
-// more operands than named; the message points to the help.
+// not know, one given twice, without its value, with an empty one or with
+// one it does not take, and then for fewer or more operands than named;
+// the message points to the help.
 CommandArguments readArguments(const std::vector<std::string_view>& arguments,
                                const CommandSyntax& syntax);
 

@@ -115,6 +115,7 @@ TEST(CommandArguments, HelpListsEveryOptionWithItsLineWrappedToTheWidth) {
               "  --csv       print CSV\n"
               "  --help      show this help and exit\n"
               "\n"
+              "A value may also be joined to its option by \"=\", as in --name=value.\n"
               "The manual page kmitocet(1) tells the rest.\n");
 }
 
@@ -125,7 +126,7 @@ TEST(CommandArguments, HelpAnywhereAmongTheOptionsIsTheWholeAnswer) {
          std::vector<std::vector<std::string_view>>{{"--help"},
                                                     {"x", "--csv", "--help", "y", "z"},
                                                     {"--help", "--bogus", "--csv", "--csv"},
-                                                    {"--svg", "--x", "--help", "--svg"}}) {
+                                                    {"--svg=--x", "--help", "--svg"}}) {
         try {
             read(arguments);
             ADD_FAILURE() << "no help for " << arguments.size() << " arguments";
@@ -133,6 +134,20 @@ TEST(CommandArguments, HelpAnywhereAmongTheOptionsIsTheWholeAnswer) {
             EXPECT_EQ(asked.text, commandHelp(sample));
         }
     }
+}
+
+TEST(CommandArguments, AJoinedValueIsReadAsOneThatFollows) {
+    const CommandArguments joined = read({"--svg=a=b.svg", "1", "2"});
+    const CommandArguments apart = read({"1", "--svg", "a=b.svg", "2"});
+    for (const CommandArguments* arguments : {&joined, &apart}) {
+        EXPECT_EQ(arguments->operands, (std::vector<std::string_view>{"1", "2"}));
+        EXPECT_EQ(arguments->value("--svg"), std::optional<std::string_view>("a=b.svg"));
+        EXPECT_FALSE(arguments->has("--csv"));
+    }
+    // What follows an option that takes a value is its value, whatever it
+    // looks like.
+    EXPECT_EQ(read({"--svg", "--csv", "1", "2"}).value("--svg"),
+              std::optional<std::string_view>("--csv"));
 }
 
 } // namespace
