@@ -6,6 +6,7 @@
 #include "runtime/real_arithmetic.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -18,13 +19,35 @@ constexpr std::size_t helpWidth = 80;
 
 constexpr KnownOption helpOption{"--help", "", "show this help and exit"};
 
-// "-5" and "-.5" are numbers, so only a dash before a letter or a second
-// dash starts an option.
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i])
+            return false;
+    return true;
+}
+
+// What a reader may well mean as a number though the program reads none:
+// "-inf" is then refused as not a number, not as an unknown option.
+bool namesANumberNotRead(std::string_view word) {
+    for (const std::string_view name : {"inf", "infinity", "nan"})
+        if (equalIgnoringCase(word, name))
+            return true;
+    return false;
+}
+
+// "-5", "-.5" and "-inf" are numbers, and "-" alone an operand, so only a
+// second dash, or one dash before a word of letters that names no such
+// number, starts an option.
 bool isOption(std::string_view argument) {
     if (argument.size() < 2 || argument[0] != '-')
         return false;
     const char next = argument[1];
-    return next == '-' || (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+    if (next == '-')
+        return true;
+    const bool letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+    return letter && !namesANumberNotRead(argument.substr(1));
 }
 
 const KnownOption* find(TableView<KnownOption> options, std::string_view name) {

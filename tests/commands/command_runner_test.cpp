@@ -150,4 +150,36 @@ TEST(CommandArguments, AJoinedValueIsReadAsOneThatFollows) {
               std::optional<std::string_view>("--csv"));
 }
 
+TEST(CommandArguments, ADashBeforeANumberOrAWordForOneIsAnOperand) {
+    for (const char* operand :
+         {"-5", "-.5", "-1E3", "-0", "-,5", "-", "-inf", "-INF", "-Infinity", "-nan", "-NaN"}) {
+        const CommandArguments arguments = read({operand, "5"});
+        EXPECT_EQ(arguments.operands, (std::vector<std::string_view>{operand, "5"})) << operand;
+    }
+    for (const char* option : {"-x", "-X", "-h", "-i", "-infx", "-nano", "-E5", "--5", "--inf"}) {
+        try {
+            read({"1", "2", option});
+            ADD_FAILURE() << option << " was read as an operand";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.message,
+                      "unknown option " + quoted(option) + "; try 'kmitocet sample --help'");
+        }
+    }
+}
+
+TEST(CommandRunner, AFaultLeftFromBeforeDoesNotCount) {
+    SingleReal field = 0;
+    storeSingle(field, extendedMax);
+    std::ostringstream out;
+    std::ostringstream err;
+    const auto body = [] {
+        CommandCheckPoints checks;
+        SingleReal stored = 0;
+        checks.store(stored, 5, positions::dialogue::voltage);
+        return std::string("ok\n");
+    };
+    EXPECT_EQ(runCommand("curve", out, err, body), 0) << err.str();
+    EXPECT_EQ(out.str(), "ok\n");
+}
+
 } // namespace
