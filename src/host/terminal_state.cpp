@@ -28,10 +28,6 @@ void keepFound(int fd, const termios& settings) {
     record.haveFound = 1;
 }
 
-const termios* found() {
-    return record.haveFound != 0 ? &record.found : nullptr;
-}
-
 void apply(const termios& settings) {
     // TCSANOW, not TCSAFLUSH: keys typed before this are kept.
     ::tcsetattr(record.fd, TCSANOW, &settings);
@@ -58,10 +54,6 @@ void noteScrollRegionReset() {
 
 bool scrollRegionSet() {
     return record.scrollRegionSet != 0;
-}
-
-std::string_view scrollRegionReset() {
-    return {record.resetSequence, record.resetLength};
 }
 
 void restoreFromHandler() {

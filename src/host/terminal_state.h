@@ -11,9 +11,8 @@
 namespace terminal_state {
 
 // The terminal's settings as found at start, on `fd`: the input when it is
-// a terminal, else the output when that is one; null when neither is.
+// a terminal, else the output when that is one.
 void keepFound(int fd, const termios& settings);
-const termios* found();
 
 // Puts `settings` in force on that terminal (keys typed ahead are kept),
 // noting that they differ from those found.
@@ -25,7 +24,6 @@ void restoreSettings();
 void noteScrollRegion(std::string_view resetSequence);
 void noteScrollRegionReset();
 bool scrollRegionSet();
-std::string_view scrollRegionReset();
 
 // For a handler about to end the process: async-signal-safe, writes the
 // reset string straight to standard output and puts the settings back.
