@@ -52,6 +52,11 @@ private:
     std::size_t size_ = 0;
 };
 
+// A back end sends a long search in batches of about this size, each ending
+// at a line boundary, rather than all at the end: it is seen as it runs,
+// and a closed pipe is noticed.
+inline constexpr std::size_t flushThreshold = 16 * 1024;
+
 // As for a string: what could not be written is dropped all the same.
 inline void sendAndClear(OutputSink& sink, ByteBuffer& pending) {
     if (pending.empty())

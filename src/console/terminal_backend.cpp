@@ -25,9 +25,6 @@ namespace {
 constexpr std::string_view pasteAsTyped = "\x1b[?2004l";
 constexpr std::string_view setScrollRegion = "\x1b[1;24r";
 constexpr std::string_view clearAll = "\x1b[H\x1b[2J";
-// A long search goes out in batches of about this size, each ending at a
-// line boundary, so it is seen as it runs.
-constexpr std::size_t flushThreshold = 16 * 1024;
 } // namespace
 
 TerminalBackend::TerminalBackend(OutputSink& sink, bool utf8, int terminalColumns,

@@ -6,10 +6,6 @@
 #include <cstdint>
 
 namespace {
-// A long search writes its lines in pieces of about this size rather than
-// all at the end, so a reader sees them come and a closed pipe is noticed.
-constexpr std::size_t flushThreshold = 16 * 1024;
-
 // Only printable ASCII goes out; anything else could be a control code.
 char printable(char c) {
     const auto byte = static_cast<unsigned char>(c);
