@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/printable.h"
 #include "model/check_points.h"
 #include "runtime/extended_real.h"
 #include "runtime/run_error.h"
@@ -35,8 +36,7 @@ inline constexpr std::size_t quotedLength = 40;
 // (100000 characters).
 inline std::string quoted(std::string_view argument, std::size_t most = quotedLength) {
     std::string text = "'";
-    for (const char c : argument.substr(0, most))
-        text += c >= ' ' && c <= '~' ? c : '?';
+    printable::appendMarked(text, argument.substr(0, most));
     text += "'";
     if (argument.size() > most)
         text += "... (" + std::to_string(argument.size()) + " characters)";

@@ -1,5 +1,7 @@
 #include "console/glyphs.h"
 
+#include "console/printable.h"
+
 namespace {
 
 // Code page 437's pictures for the control codes. 0 is drawn as a blank:
@@ -51,10 +53,8 @@ void appendUtf8(std::string& out, char16_t codePoint) {
 } // namespace
 
 void appendGlyph(std::string& out, std::uint8_t byte, bool utf8) {
-    if (byte >= 32 && byte <= 126) {
-        out += static_cast<char>(byte);
-    } else if (!utf8) {
-        out += '?';
+    if (printable::isPrintable(byte) || !utf8) {
+        out += printable::orMark(static_cast<char>(byte));
     } else if (byte < 32) {
         appendUtf8(out, lowGlyphs[byte]);
     } else {

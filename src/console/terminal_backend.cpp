@@ -1,7 +1,7 @@
 #include "console/terminal_backend.h"
 
 #include "console/glyphs.h"
-#include "console/printable_copy.h"
+#include "console/printable.h"
 #include "console/screen.h"
 
 #include <algorithm>
@@ -153,7 +153,7 @@ void TerminalBackend::appendNumber(int value) {
 
 void TerminalBackend::appendGlyphs(std::string_view bytes) {
     char* const out = pending_.extend(bytes.size());
-    if (printable_copy::copyIfPrintable(bytes.data(), out, bytes.size()))
+    if (printable::copyIfPrintable(bytes.data(), out, bytes.size()))
         return;
     // Written again, glyph by glyph, in the room already taken.
     pending_.shrinkBy(bytes.size());

@@ -1,24 +1,16 @@
 #include "console/transcript_backend.h"
 
-#include "console/printable_copy.h"
+#include "console/printable.h"
 #include "console/screen.h"
 
 #include <cstdint>
-
-namespace {
-// Only printable ASCII goes out; anything else could be a control code.
-char printable(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 32 && byte <= 126 ? c : '?';
-}
-} // namespace
 
 TranscriptBackend::TranscriptBackend(OutputSink& sink, bool entriesEchoed, Echo* echo)
     : sink_(sink), entriesEchoed_(entriesEchoed), echo_(entriesEchoed ? echo : nullptr),
       pending_(2 * flushThreshold) {}
 
 void TranscriptBackend::put(std::uint8_t byte) {
-    pending_.push(printable(static_cast<char>(byte)));
+    pending_.push(printable::orMark(static_cast<char>(byte)));
     lineEmpty_ = false;
 }
 
@@ -33,9 +25,9 @@ void TranscriptBackend::written(const Screen&, int, int, std::string_view bytes)
         return;
     const std::size_t size = bytes.size();
     char* const out = pending_.extend(size);
-    if (!printable_copy::copyIfPrintable(bytes.data(), out, size)) {
+    if (!printable::copyIfPrintable(bytes.data(), out, size)) {
         for (std::size_t i = 0; i < size; ++i)
-            out[i] = printable(bytes[i]);
+            out[i] = printable::orMark(bytes[i]);
     }
     lineEmpty_ = false;
 }

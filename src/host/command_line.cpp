@@ -1,5 +1,7 @@
 #include "host/command_line.h"
 
+#include "console/printable.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -26,10 +28,7 @@ bool names(const Option& option, std::string_view argument) {
 // reach the terminal as one.
 std::string shown(std::string_view argument) {
     std::string text;
-    for (const char c : argument) {
-        const auto byte = static_cast<unsigned char>(c);
-        text.push_back(byte >= 32 && byte <= 126 ? c : '?');
-    }
+    printable::appendMarked(text, argument);
     return text;
 }
 

@@ -3,16 +3,35 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
-// The back ends send a byte as it is only when it is printable ASCII (32 to
-// 126); anything else could be a control code. A span nearly always is all
-// printable, so it is copied in pieces of a register's width and checked on
-// the way; a caller redoes a span that is not, byte by byte.
-namespace printable_copy {
+// A byte goes out as it is only when it is printable ASCII (32 to 126);
+// anything else could be a control code. Where the output is plain text
+// (a transcript, a message, a terminal without UTF-8) such a byte shows as
+// "?".
+namespace printable {
+
+constexpr bool isPrintable(unsigned char byte) {
+    return byte >= 32 && byte <= 126;
+}
+
+constexpr char orMark(char c) {
+    return isPrintable(static_cast<unsigned char>(c)) ? c : '?';
+}
+
+inline void appendMarked(std::string& out, std::string_view text) {
+    for (const char c : text)
+        out += orMark(c);
+}
+
+// A back end's span nearly always is all printable, so it is copied in
+// pieces of a register's width and checked on the way; a caller redoes a
+// span that is not, byte by byte.
 
 // Eight bytes are all printable when none has its top bit set, none is
 // below 32 (subtracting 32 would set it) and none is 127 (adding 1 would).
@@ -56,11 +75,10 @@ inline bool copyIfPrintable(const char* from, char* to, std::size_t size) {
         return printable & copy8(from + size - 8, to + size - 8);
     }
     for (std::size_t i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(from[i]);
         to[i] = from[i];
-        printable &= byte >= 32 && byte <= 126;
+        printable &= isPrintable(static_cast<unsigned char>(from[i]));
     }
     return printable;
 }
 
-} // namespace printable_copy
+} // namespace printable
