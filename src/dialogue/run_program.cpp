@@ -11,7 +11,7 @@
 namespace {
 
 Outcome endedBy(const SignalArrived& arrived) {
-    return {Outcome::Kind::Signal, 128 + arrived.signal, arrived.signal};
+    return endedBySignal(arrived.signal);
 }
 
 Outcome endedBy(const OutputFailed& failed) {

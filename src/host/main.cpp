@@ -84,7 +84,7 @@ int startProgram() {
     // A signal that came while the run was ending still decides how it
     // ends: a hang-up that also closed the output ends by the hang-up.
     if (const int signal = signals::termination())
-        outcome = {Outcome::Kind::Signal, 128 + signal, signal};
+        outcome = endedBySignal(signal);
     switch (outcome.kind) {
     case Outcome::Kind::Signal: signals::endBySignal(outcome.signal);
     case Outcome::Kind::OutputFailed:

@@ -1,6 +1,7 @@
 #include "host/signals.h"
 
 #include "host/terminal_state.h"
+#include "runtime/outcome.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -176,7 +177,7 @@ void endBySignal(int signal) {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(signal);
     // A signal whose default is to be ignored would land here.
-    std::_Exit(128 + signal);
+    std::_Exit(signalStatus(signal));
 }
 
 } // namespace signals

@@ -36,6 +36,16 @@ inline constexpr int outputFailedStatus = ioFailedStatus;
 inline constexpr int inputFailedStatus = ioFailedStatus;
 inline constexpr int outOfMemoryStatus = 4;
 
+// The status a shell shows for a process that `signal` ended; the process
+// exits with it where the signal, raised again at the end, does not end it.
+inline constexpr int signalStatus(int signal) {
+    return 128 + signal;
+}
+
+inline Outcome endedBySignal(int signal) {
+    return {Outcome::Kind::Signal, signalStatus(signal), signal};
+}
+
 // See run_end.h.
 struct ProgramEnd {
     Outcome outcome;
