@@ -123,7 +123,9 @@ int deliver(const Invocation& answer) {
     return status;
 }
 
-int runCommand(const Invocation& invocation) {
+// A command beside the dialogue (crystals, curve) on the standard streams,
+// with the switches from the environment.
+int runSubcommand(const Invocation& invocation) {
     seeWriteFailuresAsErrors();
     applySwitches(readSwitches(environ));
     return invocation.command->run(invocation.arguments, std::cout, std::cerr);
@@ -141,7 +143,7 @@ int main(int argc, char** argv) {
         switch (invocation.kind) {
         case Invocation::Kind::Dialogue: break; // as for no arguments
         case Invocation::Kind::Answer: return deliver(invocation);
-        case Invocation::Kind::Command: return runCommand(invocation);
+        case Invocation::Kind::Command: return runSubcommand(invocation);
         }
     } catch (const std::bad_alloc&) {
         tellOnStandardError("out of memory", "");
