@@ -2,6 +2,7 @@
 
 #include "commands/command_runner.h"
 #include "commands/temporary_file.h"
+#include "console/fd_write.h"
 
 #include <cerrno>
 #include <climits>
@@ -17,21 +18,6 @@ namespace {
 [[noreturn]] void fail(const std::string& path, int error) {
     // Whole: the user needs all of a path to find the file.
     throw FileNotWritten{"cannot write " + quoted(path, path.size()) + ": " + std::strerror(error)};
-}
-
-// 0 once all is written, or the errno value that stopped it.
-int writeAll(int fd, std::string_view contents) {
-    while (!contents.empty()) {
-        const ssize_t written = ::write(fd, contents.data(), contents.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            return errno;
-        if (written == 0)
-            return EIO;
-        contents.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
 }
 
 // As ">" opens it: created if missing, emptied if a file; a FIFO waits for

@@ -1,3 +1,4 @@
+#include "console/fd_write.h"
 #include "dialogue/run_program.h"
 #include "host/command_line.h"
 #include "host/host_console.h"
@@ -44,17 +45,6 @@ bool buildConsole(std::optional<HostConsole>& console) {
         console.reset();
         return false;
     }
-}
-
-// 0 once all is written, or the errno value that stopped it.
-int writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written <= 0)
-            return written < 0 ? errno : EIO;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
 }
 
 void tellOnStandardError(std::string_view what, std::string_view reason) {
