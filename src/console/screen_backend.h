@@ -27,4 +27,16 @@ public:
     virtual void entryEnded(const Screen&, std::string_view /*text*/, bool /*byEnter*/) {}
     // Show everything so far; called before a key is awaited and at the end.
     virtual void flush(const Screen&) {}
+
+    // What the host asks of the back end it chose. Takes over the output at
+    // start; returns what undoes that, for a crash handler to write, or
+    // nothing when nothing is to be undone.
+    virtual std::string_view takeOver() { return {}; }
+    // Draws the screen anew on output this many columns wide, whose size or
+    // content changed behind our back.
+    virtual void repaint(const Screen&, int /*columns*/) {}
+    // Sends what is pending and undoes the take-over.
+    virtual void giveBack(const Screen&) {}
+    // The output's last line has no line end yet.
+    virtual bool endsMidLine(const Screen&) const { return false; }
 };

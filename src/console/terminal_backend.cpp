@@ -32,17 +32,22 @@ TerminalBackend::TerminalBackend(OutputSink& sink, bool utf8, int terminalColumn
     : sink_(sink), listener_(listener), utf8_(utf8), terminalColumns_(terminalColumns),
       pending_(2 * flushThreshold) {}
 
-void TerminalBackend::takeOver() {
+std::string_view TerminalBackend::takeOver() {
     pending_.append(pasteAsTyped);
     pending_.append(setScrollRegion);
     row_ = 1;
     column_ = 1;
+    return restoreSequence;
 }
 
 void TerminalBackend::giveBack(const Screen& screen) {
     sendAll(screen);
     pending_.append(restoreSequence);
     send();
+}
+
+bool TerminalBackend::endsMidLine(const Screen& screen) const {
+    return screen.scrollPending() || screen.cursorColumn() != 1;
 }
 
 void TerminalBackend::repaint(const Screen& screen, int terminalColumns) {

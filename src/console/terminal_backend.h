@@ -33,13 +33,13 @@ public:
     TerminalBackend(OutputSink& sink, bool utf8, int terminalColumns,
                     BatchListener* listener = nullptr);
 
-    // Sets the scroll region; done once at start.
-    void takeOver();
-    // Draws every row anew, for a terminal whose size or content changed
-    // behind our back.
-    void repaint(const Screen& screen, int terminalColumns);
+    // Sets the scroll region; done once at start. Returns restoreSequence.
+    std::string_view takeOver() override;
+    // Draws every row anew.
+    void repaint(const Screen& screen, int terminalColumns) override;
     // Sends what is pending and the restore sequence.
-    void giveBack(const Screen& screen);
+    void giveBack(const Screen& screen) override;
+    bool endsMidLine(const Screen& screen) const override;
 
     void written(const Screen& screen, int row, int column, std::string_view bytes) override;
     void lineAdvanced(const Screen& screen) override;

@@ -29,15 +29,14 @@ public:
     // written again; with `echo`, only an entry it says was shown.
     explicit TranscriptBackend(OutputSink& sink, bool entriesEchoed = false, Echo* echo = nullptr);
 
-    // The last line written has no line end yet.
-    bool endsMidLine() const { return !lineEmpty_; }
-
     void written(const Screen&, int row, int column, std::string_view bytes) override;
     void lineAdvanced(const Screen&) override;
     void cleared(const Screen&) override;
     void entryStarted(const Screen&) override;
     void entryEnded(const Screen&, std::string_view text, bool byEnter) override;
     void flush(const Screen&) override;
+    // The last line written has no line end yet.
+    bool endsMidLine(const Screen&) const override { return !lineEmpty_; }
 
 private:
     void put(std::uint8_t byte);

@@ -112,12 +112,13 @@ HostConsole::HostConsole()
     const bool entriesEchoed = lineMode && outputIsTerminal_;
     if (fits) {
         TerminalBackend::BatchListener* const listener = this;
-        terminal_.emplace(sink_, localeIsUtf8(), size->columns, listener);
-        screen_.emplace(size->columns >= 80 ? 80 : 40, *terminal_);
+        backend_ =
+            std::make_unique<TerminalBackend>(sink_, localeIsUtf8(), size->columns, listener);
+        screen_.emplace(size->columns >= 80 ? 80 : 40, *backend_);
     } else {
         TranscriptBackend::Echo* const echo = this;
-        transcript_.emplace(sink_, entriesEchoed, echo);
-        screen_.emplace(80, *transcript_);
+        backend_ = std::make_unique<TranscriptBackend>(sink_, entriesEchoed, echo);
+        screen_.emplace(80, *backend_);
     }
     if (inputIsTerminal) {
         terminal_state::keepFound(STDIN_FILENO, found);
@@ -132,19 +133,13 @@ HostConsole::HostConsole()
     }
     // Lines the terminal has edited come as a pipe's bytes would.
     if (inputIsTerminal && !lineMode)
-        terminalKeys_.emplace(STDIN_FILENO, *this);
+        keys_ = std::make_unique<TerminalKeyboard>(STDIN_FILENO, *this);
     else
-        pipeKeys_.emplace(STDIN_FILENO, *this);
+        keys_ = std::make_unique<PipeKeyboard>(STDIN_FILENO, *this);
 }
 
 HostConsole::~HostConsole() {
     giveBack(false);
-}
-
-Keyboard& HostConsole::keyboard() {
-    if (terminalKeys_)
-        return *terminalKeys_;
-    return *pipeKeys_;
 }
 
 void HostConsole::takeTerminal() {
@@ -153,13 +148,12 @@ void HostConsole::takeTerminal() {
         terminal_state::apply(echoSwitched_ ? echoing(*running_, echoOn_) : *running_);
         // What is queued now was typed under the terminal's own settings.
         int queued = 0;
-        if (terminalKeys_ && ::ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 && queued > 0)
-            terminalKeys_->typedAhead(static_cast<std::size_t>(queued));
+        if (::ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 && queued > 0)
+            keys_->typedAhead(static_cast<std::size_t>(queued));
     }
-    if (terminal_) {
-        terminal_->takeOver();
-        terminal_state::noteScrollRegion(TerminalBackend::restoreSequence);
-    }
+    const std::string_view undo = backend_->takeOver();
+    if (!undo.empty())
+        terminal_state::noteScrollRegion(undo);
     taken_ = true;
 }
 
@@ -171,18 +165,16 @@ void HostConsole::giveBack(bool endOfRun) {
     // must not be stopped by it again.
     givingBack_ = true;
     try {
-        if (terminal_ && terminal_state::scrollRegionSet()) {
+        if (terminal_state::scrollRegionSet()) {
             // A resize that came with the last of the output: the screen
             // stays, so it must stand at the top-left of the new size.
             if (signals::takeResized())
                 repaintDue_ = true;
             repaintIfDue();
-            terminal_->giveBack(*screen_);
+            backend_->giveBack(*screen_);
             terminal_state::noteScrollRegionReset();
         }
-        const bool midLine = terminal_ ? screen_->scrollPending() || screen_->cursorColumn() != 1
-                                       : transcript_->endsMidLine();
-        if (endOfRun && outputIsTerminal_ && midLine)
+        if (endOfRun && outputIsTerminal_ && backend_->endsMidLine(*screen_))
             sink_.write("\r\n");
     } catch (const OutputClosed&) {
         // Nobody to show the last bytes to; the settings still go back.
@@ -249,10 +241,10 @@ void HostConsole::actOnStopsAndResizes() {
 }
 
 void HostConsole::repaintIfDue() {
-    if (!repaintDue_ || !terminal_)
+    if (!repaintDue_)
         return;
     const auto size = terminalSize(STDOUT_FILENO);
-    terminal_->repaint(*screen_, size ? size->columns : screen_->lineWidth());
+    backend_->repaint(*screen_, size ? size->columns : screen_->lineWidth());
     // Still due if the run ends while it is sent, for the end to do.
     repaintDue_ = false;
 }

@@ -5,6 +5,7 @@
 #include "console/transcript_backend.h"
 #include "host/host_io.h"
 
+#include <memory>
 #include <optional>
 #include <termios.h>
 
@@ -24,7 +25,7 @@ public:
     HostConsole& operator=(const HostConsole&) = delete;
 
     Screen& screen() { return *screen_; }
-    Keyboard& keyboard();
+    Keyboard& keyboard() { return *keys_; }
 
     void takeTerminal();
     // At the end of the run the shell's prompt must not join our last line.
@@ -41,11 +42,11 @@ private:
 
     bool outputIsTerminal_;
     FdSink sink_;
-    std::optional<TerminalBackend> terminal_;
-    std::optional<TranscriptBackend> transcript_;
+    // A terminal's screen, or a transcript.
+    std::unique_ptr<ScreenBackend> backend_;
     std::optional<Screen> screen_;
-    std::optional<TerminalKeyboard> terminalKeys_;
-    std::optional<PipeKeyboard> pipeKeys_;
+    // A terminal's keys, or a pipe's bytes.
+    std::unique_ptr<FdKeyboard> keys_;
     // The terminal's settings while the program runs.
     std::optional<termios> running_;
     // The terminal's echo is on only while an entry is awaited.

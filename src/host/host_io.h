@@ -50,6 +50,9 @@ public:
 
     FdKeyboard(int fd, SignalService& signals);
     Key nextKey() override;
+    // The next `count` bytes were typed before the run's settings took
+    // effect, under the terminal's own.
+    virtual void typedAhead(std::size_t /*count*/) {}
 
 protected:
     // Appends the keys for `count` bytes, or for the end when `count` is 0.
@@ -79,9 +82,8 @@ class TerminalKeyboard : public FdKeyboard {
 public:
     using FdKeyboard::FdKeyboard;
 
-    // The next `count` bytes were typed before raw mode began, when the
-    // terminal's own settings had already turned Enter into a line feed.
-    void typedAhead(std::size_t count) { typedAhead_ = count; }
+    // Those settings had already turned Enter into a line feed.
+    void typedAhead(std::size_t count) override { typedAhead_ = count; }
 
 private:
     void decode(const unsigned char* bytes, std::size_t count, std::vector<Key>& keys) override;
