@@ -2,7 +2,6 @@
 
 #include "host/signals.h"
 #include "host/terminal_state.h"
-#include "runtime/outcome.h"
 
 #include <clocale>
 #include <csignal>
