@@ -186,6 +186,14 @@ private:
             return 2;
         }
         require(rest[1] == '[', "only ESC 7, ESC 8 and ESC [ are sent");
+        // Bracketed paste off: no cell or cursor changes.
+        constexpr std::string_view pasteOff = "\x1b[?2004l";
+        if (rest.size() > 2 && rest[2] == '?') {
+            if (rest.size() < pasteOff.size())
+                return 0;
+            require(rest.substr(0, pasteOff.size()) == pasteOff, "ESC [ ? 2004 l is the only mode");
+            return pasteOff.size();
+        }
         std::size_t end = 2;
         while (end < rest.size() && ((rest[end] >= '0' && rest[end] <= '9') || rest[end] == ';'))
             ++end;
