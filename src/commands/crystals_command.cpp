@@ -9,17 +9,30 @@
 #include "runtime/real_arithmetic.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 // ---- Rows -------------------------------------------------------------------
 
+namespace {
+
+bool meetsAsked(const CrystalRow& row, const CrystalQuestions& asked) {
+    if (asked.baud && !withinBaudError(*row.uart, asked.baudErrorPercent))
+        return false;
+    return !asked.frame || withinFrameError(*row.frame, asked.frameErrorPpm);
+}
+
+} // namespace
+
 std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& checks,
-                                    std::optional<SingleReal> batteryCapacity) {
+                                    const CrystalQuestions& asked) {
     namespace at = positions::check;
+    // The design point's voltage was accepted, so it has a line.
+    const SingleReal rating = design::supplyLineAt(design.point.voltage)->ratedMegahertz;
     std::vector<CrystalRow> rows;
     for (const StandardCrystal& crystal : standardCrystals) {
-        CrystalRow row{crystal, 0, 0, 0, 0, std::nullopt, std::nullopt};
+        CrystalRow row{crystal, 0, 0, 0, 0, false, std::nullopt, std::nullopt, std::nullopt, false};
         checks.store(row.frequency, parseNumber(crystal.megahertz), at::chosen);
         if (!(row.frequency > design.state.fullLoadFrequency &&
               row.frequency <= design::maximumMegahertz))
@@ -30,24 +43,45 @@ std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& c
         row.current = figures.current;
         row.utilisationPercent = figures.utilisationPercent;
         row.ratio = figures.ratio;
-        row.uart = fastestUartRate(crystal.hertz);
-        if (batteryCapacity)
-            row.batteryHours = divide(*batteryCapacity, figures.current);
+        row.rated = row.frequency <= rating;
+        row.uart = asked.baud ? uartSettingFor(crystal.hertz, *asked.baud)
+                              : fastestUartRate(crystal.hertz);
+        if (asked.frame)
+            row.frame = frameTimer(crystal.hertz, *asked.frame);
+        if (asked.battery)
+            row.battery = batteryLife(*asked.battery, figures.current);
+        row.meets = meetsAsked(row, asked);
         rows.push_back(row);
     }
     return rows;
+}
+
+std::optional<std::size_t> bestCrystal(const std::vector<CrystalRow>& rows, bool ratedOnly) {
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CrystalRow& row = rows[i];
+        if (!row.meets || (ratedOnly && !row.rated))
+            continue;
+        // Rows rise in frequency: only a lower current displaces the best.
+        if (!best || row.current < rows[*best].current)
+            best = i;
+    }
+    return best;
 }
 
 namespace {
 
 // ---- The report and its cells -----------------------------------------------
 
-// The crystals report: the search's result, then a row a crystal. Every
-// figure is printed as the dialogue prints it.
+// The crystals report: the search's result, what was asked, then a row a
+// crystal and the two chosen. Every figure of the model is printed as the
+// dialogue prints it.
 struct CrystalsReport {
     SearchedDesign design;
+    CrystalQuestions asked;
     std::vector<CrystalRow> rows;
-    std::optional<SingleReal> batteryCapacity; // mAh, when asked
+    std::optional<std::size_t> best;
+    std::optional<std::size_t> bestRated;
 };
 
 using Cells = std::vector<std::string>;
@@ -55,51 +89,122 @@ using Cells = std::vector<std::string>;
 constexpr std::string_view ratingNote = "above 12 MHz: the parts are rated to 12 MHz at 2.7 to "
                                         "6 V; 24 MHz needs 4.0 to 6.0 V";
 
-// A crystal above the supply line's rating (at 3 V, 12 MHz) runs the part
-// beyond it. The design point's voltage was accepted, so it has a line.
-bool beyondRating(const CrystalsReport& report, const CrystalRow& row) {
-    return row.frequency > design::supplyLineAt(report.design.point.voltage)->ratedMegahertz;
+// A supply line rated below the part's limit (3 V, 12 MHz) makes the best
+// crystal within the rating a choice of its own.
+SingleReal rating(const CrystalsReport& report) {
+    return design::supplyLineAt(report.design.point.voltage)->ratedMegahertz;
+}
+
+bool ratingLimits(const CrystalsReport& report) {
+    return rating(report) < design::maximumMegahertz;
 }
 
 bool anyBeyondRating(const CrystalsReport& report) {
     return std::any_of(report.rows.begin(), report.rows.end(),
-                       [&](const CrystalRow& row) { return beyondRating(report, row); });
+                       [](const CrystalRow& row) { return !row.rated; });
 }
 
-// The cells of a row; `none` stands where no UART rate comes within 1 %.
-Cells cellsOf(const CrystalRow& row, bool battery, std::string_view none) {
-    Cells cells{figure(row.frequency), figure(row.current), figure(row.ratio),
-                figure(row.utilisationPercent)};
-    if (row.uart) {
-        cells.push_back(std::to_string(row.uart->baud));
-        cells.push_back(std::to_string(row.uart->smod));
-        cells.push_back(figure(row.uart->errorPercent));
-    } else {
-        cells.insert(cells.end(), 3, std::string(none));
-    }
-    if (battery)
-        cells.push_back(figure(*row.batteryHours));
-    return cells;
+bool isBest(const CrystalsReport& report, std::size_t i) {
+    return report.best == i;
+}
+
+bool isBestRated(const CrystalsReport& report, std::size_t i) {
+    return report.bestRated == i;
+}
+
+// A reload as the C of 8051 compilers writes it, to be pasted as it is.
+std::string hex(long value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*lX", digits, value);
+    return text;
+}
+
+constexpr int th1Digits = 2;    // an 8-bit register
+constexpr int reloadDigits = 4; // TH0:TL0
+
+// Below this many hours a battery's life reads better in hours than as a
+// fraction of a day or two.
+constexpr int hoursShownUpTo = 48;
+
+std::string batteryCell(const BatteryLife& life) {
+    if (life.hours < hoursShownUpTo)
+        return figure(life.hours) + " h";
+    return figure(life.days) + " d";
+}
+
+// The frame as written, exactly: whole milliseconds and the picoseconds'
+// digits after the point.
+std::string milliseconds(FrameLength frame) {
+    std::string text = std::to_string(frame.picoseconds / picosecondsPerMillisecond);
+    std::string fraction = std::to_string(frame.picoseconds % picosecondsPerMillisecond);
+    if (fraction == "0")
+        return text;
+    constexpr std::size_t fractionDigits = 9;
+    fraction.insert(0, fractionDigits - fraction.size(), '0');
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    return text + "." + fraction;
 }
 
 // ---- Head -------------------------------------------------------------------
 
-std::string batteryLine(const CrystalsReport& report) {
-    std::string label = "battery";
-    label.resize(22, ' ');
-    return label + figure(*report.batteryCapacity) + " mAh";
+std::string headLine(std::string_view label, const std::string& value) {
+    std::string text(label);
+    text.resize(22, ' ');
+    return text + value;
+}
+
+// What was asked, in words: "9600 baud within 1 % and a 10 ms frame within
+// 50 ppm".
+std::string askedText(const CrystalQuestions& asked) {
+    std::string text;
+    if (asked.baud)
+        text =
+            std::to_string(*asked.baud) + " baud within " + figure(asked.baudErrorPercent) + " %";
+    if (asked.frame)
+        text += (text.empty() ? "a " : " and a ") + milliseconds(*asked.frame) +
+                " ms frame within " + figure(asked.frameErrorPpm) + " ppm";
+    return text;
+}
+
+std::string choiceText(const CrystalRow& row) {
+    return figure(row.frequency) + " MHz, " + figure(row.current) + " mA, ratio " +
+           figure(row.ratio);
 }
 
 std::vector<std::string> headLines(const CrystalsReport& report) {
     std::vector<std::string> lines = designHead(report.design);
-    if (report.batteryCapacity)
-        lines.push_back(batteryLine(report));
+    const CrystalQuestions& asked = report.asked;
+    if (asked.baud)
+        lines.push_back(headLine("UART", std::to_string(*asked.baud) + " baud within " +
+                                             figure(asked.baudErrorPercent) + " %"));
+    if (asked.frame)
+        lines.push_back(headLine("frame", milliseconds(*asked.frame) + " ms within " +
+                                              figure(asked.frameErrorPpm) + " ppm"));
+    if (asked.battery)
+        lines.push_back(
+            headLine("battery", figure(asked.battery->capacity) + " mAh, board " +
+                                    figure(asked.battery->boardCurrent) + " mA, self-discharge " +
+                                    figure(asked.battery->selfDischargePercent) + " % a year"));
+    if (report.rows.empty())
+        return lines;
+    if (!report.best) {
+        lines.push_back("no standard crystal makes " + askedText(asked));
+        return lines;
+    }
+    lines.push_back(headLine("best crystal", choiceText(report.rows[*report.best])));
+    if (ratingLimits(report)) {
+        const std::string label = "best rated to " + figure(rating(report)) + " MHz";
+        lines.push_back(headLine(label, report.bestRated
+                                            ? choiceText(report.rows[*report.bestRated])
+                                            : "none makes " + askedText(asked)));
+    }
     return lines;
 }
 
 // ---- Text table -------------------------------------------------------------
 
-// Columns right-aligned to their widest cell, two blanks between.
+// Columns right-aligned to their widest cell, two blanks between, and no
+// blank at the end of a line.
 std::string table(const std::vector<Cells>& rows) {
     std::vector<std::size_t> widths(rows.front().size(), 0);
     for (const Cells& cells : rows)
@@ -110,9 +215,86 @@ std::string table(const std::vector<Cells>& rows) {
         std::string line;
         for (std::size_t i = 0; i < cells.size(); ++i)
             line += std::string(widths[i] - cells[i].size() + (i == 0 ? 0 : 2), ' ') + cells[i];
+        // A column of marks or choices is blank on most rows.
+        line.erase(line.find_last_not_of(' ') + 1);
         text += line + '\n';
     }
     return text;
+}
+
+// A figure beyond the tolerance asked carries this mark.
+constexpr char beyondMark = '!';
+
+bool uartBeyond(const CrystalsReport& report, const CrystalRow& row) {
+    return report.asked.baud && !withinBaudError(*row.uart, report.asked.baudErrorPercent);
+}
+
+bool frameBeyond(const CrystalsReport& report, const CrystalRow& row) {
+    return report.asked.frame && !withinFrameError(*row.frame, report.asked.frameErrorPpm);
+}
+
+// A mark stands beside its figure, with a blank where a row has none, so
+// the figures stay aligned; a column no row marks has no blanks either.
+std::string marked(std::string figureText, bool mark, bool column, char symbol) {
+    if (column)
+        figureText += mark ? symbol : ' ';
+    return figureText;
+}
+
+std::string choiceCell(const CrystalsReport& report, std::size_t i) {
+    if (isBest(report, i))
+        return "best";
+    return isBestRated(report, i) ? "best rated" : "";
+}
+
+Cells textHeader(const CrystalsReport& report) {
+    Cells cells{"crystal MHz", "current mA", "ratio", "utilisation %",
+                "UART baud",   "SMOD",       "TH1",   "error %"};
+    if (report.asked.frame)
+        cells.insert(cells.end(), {"TH0:TL0", "interrupts", "frame ppm", "drift s/day"});
+    if (report.asked.battery)
+        cells.push_back("battery");
+    if (report.best)
+        cells.push_back("");
+    return cells;
+}
+
+Cells textCells(const CrystalsReport& report, std::size_t i, bool ratingMarks, bool uartMarks,
+                bool frameMarks) {
+    const CrystalRow& row = report.rows[i];
+    Cells cells{marked(figure(row.frequency), !row.rated, ratingMarks, '*'), figure(row.current),
+                figure(row.ratio), figure(row.utilisationPercent)};
+    if (row.uart) {
+        cells.push_back(std::to_string(row.uart->baud));
+        cells.push_back(std::to_string(row.uart->smod));
+        cells.push_back(hex(row.uart->th1, th1Digits));
+        cells.push_back(
+            marked(figure(row.uart->errorPercent), uartBeyond(report, row), uartMarks, beyondMark));
+    } else {
+        cells.insert(cells.end(), 4, "-");
+    }
+    if (row.frame) {
+        cells.push_back(hex(row.frame->reload, reloadDigits));
+        cells.push_back(std::to_string(row.frame->interruptsPerFrame));
+        cells.push_back(
+            marked(figure(row.frame->errorPpm), frameBeyond(report, row), frameMarks, beyondMark));
+        cells.push_back(figure(row.frame->driftSecondsPerDay));
+    }
+    if (row.battery)
+        cells.push_back(batteryCell(*row.battery));
+    if (report.best)
+        cells.push_back(choiceCell(report, i));
+    return cells;
+}
+
+std::string beyondNote(const CrystalsReport& report, bool uartMarks, bool frameMarks) {
+    std::string what;
+    if (uartMarks)
+        what = figure(report.asked.baudErrorPercent) + " % asked of the UART";
+    if (frameMarks)
+        what += (what.empty() ? "" : ", ") + figure(report.asked.frameErrorPpm) +
+                " ppm asked of the frame";
+    return std::string(1, beyondMark) + " beyond the " + what + ": the crystal does not meet it\n";
 }
 
 // A plain-text table, for a person to read.
@@ -123,41 +305,72 @@ std::string crystalsText(const CrystalsReport& report) {
     text += '\n';
     if (report.rows.empty())
         return text + "no standard crystal lies above the full-load frequency and at most 24 MHz\n";
-    const bool battery = report.batteryCapacity.has_value();
-    std::vector<Cells> rows{
-        {"crystal MHz", "current mA", "ratio", "utilisation %", "UART baud", "SMOD", "error %"}};
-    if (battery)
-        rows.front().push_back("battery h");
-    // The mark stands beside the figure, so the figures stay aligned.
-    const bool marked = anyBeyondRating(report);
-    for (const CrystalRow& row : report.rows) {
-        rows.push_back(cellsOf(row, battery, "-"));
-        if (marked)
-            rows.back().front() += beyondRating(report, row) ? '*' : ' ';
-    }
+    const auto any = [&](bool (*beyond)(const CrystalsReport&, const CrystalRow&)) {
+        return std::any_of(report.rows.begin(), report.rows.end(),
+                           [&](const CrystalRow& row) { return beyond(report, row); });
+    };
+    const bool ratingMarks = anyBeyondRating(report);
+    const bool uartMarks = any(uartBeyond);
+    const bool frameMarks = any(frameBeyond);
+    std::vector<Cells> rows{textHeader(report)};
+    for (std::size_t i = 0; i < report.rows.size(); ++i)
+        rows.push_back(textCells(report, i, ratingMarks, uartMarks, frameMarks));
     text += table(rows);
-    if (marked)
-        text += "\n* " + std::string(ratingNote) + '\n';
+    if (ratingMarks || uartMarks || frameMarks)
+        text += '\n';
+    if (ratingMarks)
+        text += "* " + std::string(ratingNote) + '\n';
+    if (uartMarks || frameMarks)
+        text += beyondNote(report, uartMarks, frameMarks);
     return text;
 }
 
 // ---- CSV --------------------------------------------------------------------
 
-// The same rows as CSV with a header line; the head as "#" comment lines.
+// The rows as CSV: one header line, then one line a crystal, and nothing
+// else, so a spreadsheet takes every line as a record. A figure stands as
+// the dialogue prints it; a register as a decimal integer.
+std::string csvHeader(const CrystalsReport& report) {
+    std::string text = "crystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,uart_smod,"
+                       "uart_error_percent,uart_th1,rated,meets,best,best_rated";
+    if (report.asked.frame)
+        text += ",frame_reload,interrupts_per_frame,frame_error_ppm,drift_s_per_day";
+    if (report.asked.battery)
+        text += ",battery_hours,battery_days";
+    return text + '\n';
+}
+
+std::string flag(bool value) {
+    return value ? "1" : "0";
+}
+
+Cells csvCells(const CrystalsReport& report, std::size_t i) {
+    const CrystalRow& row = report.rows[i];
+    Cells cells{figure(row.frequency), figure(row.current), figure(row.ratio),
+                figure(row.utilisationPercent)};
+    if (row.uart)
+        cells.insert(cells.end(), {std::to_string(row.uart->baud), std::to_string(row.uart->smod),
+                                   figure(row.uart->errorPercent), std::to_string(row.uart->th1)});
+    else
+        cells.insert(cells.end(), 4, "");
+    cells.insert(cells.end(), {flag(row.rated), flag(row.meets), flag(isBest(report, i)),
+                               flag(isBestRated(report, i))});
+    if (row.frame)
+        cells.insert(cells.end(),
+                     {std::to_string(row.frame->reload),
+                      std::to_string(row.frame->interruptsPerFrame), figure(row.frame->errorPpm),
+                      figure(row.frame->driftSecondsPerDay)});
+    if (row.battery)
+        cells.insert(cells.end(), {figure(row.battery->hours), figure(row.battery->days)});
+    return cells;
+}
+
 std::string crystalsCsv(const CrystalsReport& report) {
-    std::string text;
-    for (const std::string& line : headLines(report))
-        text += "# " + line + '\n';
-    if (anyBeyondRating(report))
-        text += "# at 3 V, crystals " + std::string(ratingNote) + '\n';
-    const bool battery = report.batteryCapacity.has_value();
-    text += "crystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,uart_smod,"
-            "uart_error_percent";
-    text += battery ? ",battery_hours\n" : "\n";
-    for (const CrystalRow& row : report.rows) {
-        const Cells cells = cellsOf(row, battery, "");
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            text += (i == 0 ? "" : ",") + cells[i];
+    std::string text = csvHeader(report);
+    for (std::size_t i = 0; i < report.rows.size(); ++i) {
+        const Cells cells = csvCells(report, i);
+        for (std::size_t j = 0; j < cells.size(); ++j)
+            text += (j == 0 ? "" : ",") + cells[j];
         text += '\n';
     }
     return text;
@@ -168,18 +381,52 @@ std::string crystalsCsv(const CrystalsReport& report) {
 // The command line and the help of the command: an option is one entry.
 constexpr std::string_view crystalsOperands[] = {"SPEED", "VOLTAGE"};
 constexpr KnownOption crystalsOptions[] = {
-    {"--battery", "MAH", "add the hours a battery of MAH mAh lasts on the processor's current"},
-    {"--csv", "", "print the rows as CSV, the head as # lines"},
+    {"--baud", "RATE", "describe the UART at RATE baud on every row; the best crystal makes it"},
+    {"--baud-error", "PCT", "the UART error a crystal may have at the --baud rate (default 1 %)"},
+    {"--frame", "MS", "the timer 0 reload for a frame of MS ms (0.01 to 10000) on every row"},
+    {"--frame-error", "PPM", "the frame error a crystal may have (default 50 ppm)"},
+    {"--battery", "MAH", "the days a battery of MAH mAh lasts on every row"},
+    {"--board-ma", "MA", "the current of the rest of the board, for the battery's life"},
+    {"--self-discharge", "PCT", "the battery's loss a year, in % of its capacity (default 0)"},
+    {"--csv", "", "print one header line and one CSV line a crystal, nothing else"},
 };
 constexpr CommandSyntax crystalsSyntax{
     "crystals",
     crystalsOperands,
     "Runs the dialogue's search for SPEED machine cycles per ms (at most 2000) at\n"
-    "VOLTAGE (3 or 5 V) and prints what the dialogue reports, then a row for each\n"
-    "standard crystal above full load up to 24 MHz: the current, its ratio to the\n"
-    "least current, the utilisation and the fastest standard UART rate.\n",
+    "VOLTAGE (3 or 5 V), prints what the dialogue reports and the crystal to buy\n"
+    "(the standard one of least current that meets what the options ask), then a\n"
+    "row for each standard crystal above full load up to 24 MHz: the current, its\n"
+    "ratio to the least current, the utilisation and the UART's setting.\n",
     crystalsOptions,
 };
+
+// The largest rate taken: far above the fastest any crystal of the part
+// makes (125,000 baud at 24 MHz), and whole in every figure.
+constexpr long fastestBaudTaken = 1'000'000'000;
+// A cell cannot lose more than all of its charge in a year.
+constexpr int mostSelfDischargePercent = 100;
+
+long readBaud(std::string_view argument) {
+    const std::optional<ExtendedReal> value = readCommandLineNumber(argument);
+    if (!value)
+        throw UsageError{"the UART rate is not a number: " + quoted(argument)};
+    if (!(*value >= 1 && *value <= fastestBaudTaken && floorOf(*value) == *value))
+        throw UsageError{"the UART rate must be a whole number from 1 to 1000000000 baud: " +
+                         quoted(argument)};
+    return static_cast<long>(truncatedToInteger(*value));
+}
+
+// A tolerance, a current or a loss, as the dialogue stores an entry, and at
+// least 0.
+SingleReal readAtLeastZero(std::string_view argument, std::string_view what,
+                           std::string_view unit) {
+    const SingleReal value = readStoredArgument(argument, what);
+    if (!(value >= 0))
+        throw UsageError{std::string(what) + " must be 0 " + std::string(unit) +
+                         " or more: " + quoted(argument)};
+    return value;
+}
 
 SingleReal readBatteryCapacity(std::string_view argument) {
     const SingleReal capacity = readStoredArgument(argument, "the battery capacity");
@@ -188,16 +435,56 @@ SingleReal readBatteryCapacity(std::string_view argument) {
     return capacity;
 }
 
+SingleReal readSelfDischarge(std::string_view argument) {
+    const SingleReal percent = readAtLeastZero(argument, "the self-discharge", "%");
+    if (percent > mostSelfDischargePercent)
+        throw UsageError{"the self-discharge must be at most 100 % a year: " + quoted(argument)};
+    return percent;
+}
+
+// An option that only refines another is refused without it, since it
+// would change nothing.
+void requireWith(const CommandArguments& read, std::string_view option, std::string_view needed) {
+    if (read.has(option) && !read.has(needed))
+        throw UsageError{std::string(option) + " needs " + std::string(needed) +
+                         "; try 'kmitocet crystals --help'"};
+}
+
+CrystalQuestions readQuestions(const CommandArguments& read) {
+    requireWith(read, "--baud-error", "--baud");
+    requireWith(read, "--frame-error", "--frame");
+    requireWith(read, "--board-ma", "--battery");
+    requireWith(read, "--self-discharge", "--battery");
+    CrystalQuestions asked;
+    if (const auto baud = read.value("--baud"))
+        asked.baud = readBaud(*baud);
+    if (const auto percent = read.value("--baud-error"))
+        asked.baudErrorPercent = readAtLeastZero(*percent, "the UART error", "%");
+    if (const auto frame = read.value("--frame"))
+        asked.frame = readFrameLength(*frame);
+    if (const auto ppm = read.value("--frame-error"))
+        asked.frameErrorPpm = readAtLeastZero(*ppm, "the frame error", "ppm");
+    if (const auto capacity = read.value("--battery")) {
+        Battery battery{readBatteryCapacity(*capacity), 0, 0};
+        if (const auto board = read.value("--board-ma"))
+            battery.boardCurrent = readAtLeastZero(*board, "the board current", "mA");
+        if (const auto percent = read.value("--self-discharge"))
+            battery.selfDischargePercent = readSelfDischarge(*percent);
+        asked.battery = battery;
+    }
+    return asked;
+}
+
 std::string crystals(const std::vector<std::string_view>& arguments) {
     const CommandArguments read = readArguments(arguments, crystalsSyntax);
     const DesignPoint point = readDesignPoint(read.operands[0], read.operands[1]);
-    std::optional<SingleReal> battery;
-    if (const auto capacity = read.value("--battery"))
-        battery = readBatteryCapacity(*capacity);
+    const CrystalQuestions asked = readQuestions(read);
 
     CommandCheckPoints checks;
-    CrystalsReport report{searchDesign(point, checks), {}, battery};
-    report.rows = crystalRows(report.design, checks, battery);
+    CrystalsReport report{searchDesign(point, checks), asked, {}, std::nullopt, std::nullopt};
+    report.rows = crystalRows(report.design, checks, asked);
+    report.best = bestCrystal(report.rows, false);
+    report.bestRated = bestCrystal(report.rows, true);
     return read.has("--csv") ? crystalsCsv(report) : crystalsText(report);
 }
 

@@ -93,7 +93,7 @@ std::string curve(const std::vector<std::string_view>& arguments) {
     if (!file)
         return curveCsv(curve);
     const std::string path(*file);
-    std::string svg = curveSvg(curve, crystalRows(curve.design, checks, std::nullopt));
+    std::string svg = curveSvg(curve, crystalRows(curve.design, checks, {}));
     if (namesStandardOutput(path))
         return svg;
     writeOutputFile(path, svg);

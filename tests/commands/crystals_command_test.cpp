@@ -28,18 +28,41 @@ std::vector<std::string> fieldsOf(const std::string& line) {
     }
 }
 
-// The CSV's rows, after its comment lines and its header.
-std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+// The CSV read strictly: one header line, then a row a line, every row of
+// the header's fields; a comment line or a ragged row fails the test.
+struct Csv {
+    std::vector<std::string> header;
     std::vector<std::vector<std::string>> rows;
-    bool header = true;
-    for (const std::string& line : linesOf(text)) {
-        if (line.rfind("#", 0) == 0)
-            continue;
-        if (!header)
-            rows.push_back(fieldsOf(line));
-        header = false;
+
+    // The field named `column` of row `row`.
+    std::string at(std::size_t row, std::string_view column) const {
+        const auto found = std::find(header.begin(), header.end(), column);
+        if (found == header.end())
+            return "no column " + std::string(column);
+        return rows.at(row).at(static_cast<std::size_t>(found - header.begin()));
     }
-    return rows;
+    // The row of a crystal, by its frequency as printed.
+    std::size_t rowOf(std::string_view crystal) const {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].front() == crystal)
+                return i;
+        ADD_FAILURE() << "no row " << crystal;
+        return 0;
+    }
+};
+
+Csv csvOf(const std::string& text) {
+    Csv csv;
+    const std::vector<std::string> lines = linesOf(text);
+    EXPECT_FALSE(lines.empty());
+    if (lines.empty())
+        return csv;
+    csv.header = fieldsOf(lines.front());
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        csv.rows.push_back(fieldsOf(lines[i]));
+        EXPECT_EQ(csv.rows.back().size(), csv.header.size()) << lines[i];
+    }
+    return csv;
 }
 
 // The value after a head line's label: "least current         6.574121 mA".
@@ -72,11 +95,13 @@ TEST(CrystalsCommand, RowsAndHeadAreWhatTheDialogueShows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
-        const CommandRun run = runCommandLine(runCrystals, {c.speed, c.voltage, "--csv"});
+        const CommandRun csv = runCommandLine(runCrystals, {c.speed, c.voltage, "--csv"});
+        ASSERT_EQ(csv.status, 0) << csv.err;
+        EXPECT_EQ(csv.err, "");
+        const CommandRun run = runCommandLine(runCrystals, {c.speed, c.voltage});
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
         const std::string entries = std::string(c.speed) + "\n" + c.voltage + "\n" + c.menuAnswer;
-        const auto rows = csvRows(run.out);
+        const auto rows = csvOf(csv.out).rows;
         ASSERT_EQ(rows.size(), c.rows);
         EXPECT_EQ(rows.front()[0], c.firstCrystal);
         EXPECT_EQ(rows.back()[0], "24");
@@ -88,11 +113,11 @@ TEST(CrystalsCommand, RowsAndHeadAreWhatTheDialogueShows) {
         }
         const DialogueFigures report = dialogueFigures(entries + "24\n");
         const bool found = c.menuAnswer[0] == '\0';
-        EXPECT_EQ(headValue(run.out, "# full-load frequency"), report.fullLoad);
-        EXPECT_EQ(headValue(run.out, found ? "# optimum frequency" : "# search stopped at"),
+        EXPECT_EQ(headValue(run.out, "full-load frequency"), report.fullLoad);
+        EXPECT_EQ(headValue(run.out, found ? "optimum frequency" : "search stopped at"),
                   report.optimum);
-        EXPECT_EQ(headValue(run.out, "# least current"), report.leastCurrent);
-        EXPECT_EQ(headValue(run.out, "# utilisation"), report.utilisation);
+        EXPECT_EQ(headValue(run.out, "least current"), report.leastCurrent);
+        EXPECT_EQ(headValue(run.out, "utilisation"), report.utilisation);
         EXPECT_EQ(run.out.find("no minimum") != std::string::npos, !found);
         EXPECT_NE(run.out.find(c.why), std::string::npos);
     }
@@ -106,8 +131,11 @@ TEST(CrystalsCommand, TheIssuesFiguresFor500At5V) {
     std::vector<std::vector<std::string>> rows;
     for (const std::string& line : linesOf(run.out))
         rows.push_back(wordsOf(line));
-    const std::vector<std::string> twelve{"12", "6.78", "1.031317", "50", "4800", "1", ".1602564"};
-    const std::vector<std::string> top{"24", "6.78", "1.031317", "25", "9600", "1", ".1602564"};
+    // 12 MHz / (12 x 32 x 13) x 2 = 4807.69 baud: TH1 = 256 - 13.
+    const std::vector<std::string> twelve{"12",   "6.78", "1.031317", "50",
+                                          "4800", "1",    "0xF3",     ".1602564"};
+    const std::vector<std::string> top{"24",   "6.78", "1.031317", "25",
+                                       "9600", "1",    "0xF3",     ".1602564"};
     EXPECT_NE(std::find(rows.begin(), rows.end(), twelve), rows.end()) << run.out;
     EXPECT_NE(std::find(rows.begin(), rows.end(), top), rows.end()) << run.out;
     EXPECT_EQ(run.out.find('*'), std::string::npos);
@@ -127,9 +155,10 @@ TEST(CrystalsCommand, At3VCrystalsAbove12MHzAreMarkedWithTheRating) {
     const std::string note = "* above 12 MHz: the parts are rated to 12 MHz at 2.7 to 6 V; 24 MHz "
                              "needs 4.0 to 6.0 V\n";
     EXPECT_EQ(text.out.substr(text.out.size() - note.size()), note);
-    // 220 mAh over the 12 MHz row's current, the single nearest 2.695 mA.
-    const std::vector<std::string> twelve{"12",   "2.695", "1.001326", "50",
-                                          "4800", "1",     ".1602564", "81.63266"};
+    // 220 mAh over the 12 MHz row's current, the single nearest 2.695 mA,
+    // is 81.63266 hours: in days in the table.
+    const std::vector<std::string> twelve{"12",   "2.695",    "1.001326", "50", "4800", "1",
+                                          "0xF3", ".1602564", "3.401361", "d",  "best", "rated"};
     std::vector<std::vector<std::string>> rows;
     for (const std::string& line : linesOf(text.out))
         rows.push_back(wordsOf(line));
@@ -138,14 +167,17 @@ TEST(CrystalsCommand, At3VCrystalsAbove12MHzAreMarkedWithTheRating) {
 
     const CommandRun csv = runCommandLine(runCrystals, {"500", "3", "--csv", "--battery", "220"});
     ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_NE(csv.out.find("\ncrystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,"
-                           "uart_smod,uart_error_percent,battery_hours\n"),
-              std::string::npos);
-    EXPECT_NE(csv.out.find("\n12,2.695,1.001326,50,4800,1,.1602564,81.63266\n"), std::string::npos);
-    EXPECT_NE(csv.out.find("\n12.288,"), std::string::npos);
-    EXPECT_NE(csv.out.find("# at 3 V, crystals above 12 MHz"), std::string::npos);
-    for (const std::string& line : linesOf(csv.out))
-        EXPECT_TRUE(line.rfind("# ", 0) == 0 || line.find(' ') == std::string::npos) << line;
+    EXPECT_EQ(linesOf(csv.out).front(),
+              "crystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,uart_smod,"
+              "uart_error_percent,uart_th1,rated,meets,best,best_rated,battery_hours,battery_days");
+    EXPECT_NE(
+        csv.out.find("\n12,2.695,1.001326,50,4800,1,.1602564,243,1,1,0,1,81.63266,3.401361\n"),
+        std::string::npos);
+    const Csv table = csvOf(csv.out);
+    for (std::size_t i = 0; i < table.rows.size(); ++i)
+        EXPECT_EQ(table.at(i, "rated"), i < table.rowOf("12.288") ? "1" : "0") << table.rows[i][0];
+    EXPECT_EQ(csv.out.find('#'), std::string::npos);
+    EXPECT_EQ(csv.out.find(' '), std::string::npos);
 }
 
 // The manual page's example of the exponent form is what the program
@@ -169,9 +201,216 @@ TEST(CrystalsCommand, NoCrystalAboveFullLoad) {
     EXPECT_NE(run.out.find("\nno standard crystal lies above the full-load frequency"),
               std::string::npos);
     const CommandRun csv = runCommandLine(runCrystals, {"2000", "5", "--csv"});
-    EXPECT_EQ(csv.out.substr(csv.out.rfind("\ncrystal_mhz")),
-              "\ncrystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,uart_smod,"
-              "uart_error_percent\n");
+    EXPECT_EQ(csv.out, "crystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,uart_smod,"
+                       "uart_error_percent,uart_th1,rated,meets,best,best_rated\n");
+    EXPECT_EQ(run.out.find("best"), std::string::npos);
+}
+
+// The crystal to buy, the UART's reload and the frame's, worked by hand:
+// 18.432 MHz / (12 x 32 x 5) = 9600 baud exactly, TH1 = 256 - 5 = 251;
+// a 10 ms frame is 18.432 MHz x 10 ms / 12 = 15360 counts, one interrupt,
+// reload 65536 - 15360 = 50176 = 0xC400. At 16 MHz it is 13333.3 counts:
+// 13333 make 9.99975 ms, 25 ppm short, 86400 s x 25 ppm = 2.16 s a day.
+TEST(CrystalsCommand, TheCrystalToBuyForARateAndAFrame) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        const char* best;
+        const char* bestRated; // "" at 5 V, where the rating is the part's limit
+    };
+    const Case cases[] = {
+        {{"500", "5", "--baud", "9600", "--frame", "10"}, "18.432", ""},
+        {{"500", "5"}, "16", ""},
+        {{"500", "5", "--frame", "10"}, "16", ""},
+        // 16 MHz makes 9600 baud 3.55 % slow and the frame 25 ppm short.
+        {{"500", "5", "--baud", "9600", "--baud-error", "3.6"}, "16", ""},
+        {{"500", "5", "--baud", "9600", "--baud-error", "3.5"}, "18.432", ""},
+        {{"500", "5", "--frame", "10", "--frame-error", "25"}, "16", ""},
+        {{"500", "5", "--frame", "10", "--frame-error", "24.9"}, "18.432", ""},
+        {{"500", "3", "--baud", "9600"}, "14.7456", "11.0592"},
+        {{"500", "3"}, "12.288", "12"},
+        // Within its rating or not, a crystal may be the best of both.
+        {{"150", "3"}, "7.3728", "7.3728"},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const std::string_view argument : c.arguments)
+            name += std::string(argument) + " ";
+        SCOPED_TRACE(name);
+        const CommandRun run = runCommandLine(runCrystals, c.arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(headValue(run.out, "best crystal"), c.best);
+        const bool at3V = c.arguments[1] == "3";
+        EXPECT_EQ(headValue(run.out, "best rated to 12 MHz"),
+                  at3V ? c.bestRated : "no line best rated to 12 MHz");
+
+        std::vector<std::string_view> csvArguments = c.arguments;
+        csvArguments.push_back("--csv");
+        const CommandRun csvRun = runCommandLine(runCrystals, csvArguments);
+        ASSERT_EQ(csvRun.status, 0) << csvRun.err;
+        const Csv csv = csvOf(csvRun.out);
+        const std::string rated = at3V ? c.bestRated : c.best;
+        for (std::size_t i = 0; i < csv.rows.size(); ++i) {
+            EXPECT_EQ(csv.at(i, "best"), csv.rows[i][0] == c.best ? "1" : "0") << csv.rows[i][0];
+            EXPECT_EQ(csv.at(i, "best_rated"), csv.rows[i][0] == rated ? "1" : "0")
+                << csv.rows[i][0];
+        }
+    }
+}
+
+TEST(CrystalsCommand, TheReloadsOnTheRowsWorkedByHand) {
+    const CommandRun run =
+        runCommandLine(runCrystals, {"500", "5", "--baud", "9600", "--frame", "10", "--csv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Csv csv = csvOf(run.out);
+    struct Expected {
+        const char* crystal;
+        const char* current;
+        const char* smod;
+        const char* th1;
+        const char* error;
+        const char* meets;
+        const char* reload;
+        const char* ppm;
+        const char* drift;
+    };
+    const Expected rows[] = {
+        {"18.432", "6.5857", "0", "251", "0", "1", "50176", "0", "0"},
+        // 16 MHz / (12 x 32 x 9) x 2 = 9259.26 baud; 65536 - 13333 = 52203.
+        {"16", "6.58", "1", "247", "-3.549383", "0", "52203", "-25", "-2.16"},
+        // 8 MHz: 6666.7 counts become 6667, 10.0005 ms, 50 ppm long: within.
+        {"8", "7.58", "0", "254", "8.506944", "0", "58869", "50", "4.32"},
+    };
+    for (const Expected& e : rows) {
+        const std::size_t i = csv.rowOf(e.crystal);
+        EXPECT_EQ(csv.at(i, "current_ma"), e.current) << e.crystal;
+        EXPECT_EQ(csv.at(i, "uart_baud"), "9600") << e.crystal;
+        EXPECT_EQ(csv.at(i, "uart_smod"), e.smod) << e.crystal;
+        EXPECT_EQ(csv.at(i, "uart_th1"), e.th1) << e.crystal;
+        EXPECT_EQ(csv.at(i, "uart_error_percent"), e.error) << e.crystal;
+        EXPECT_EQ(csv.at(i, "meets"), e.meets) << e.crystal;
+        EXPECT_EQ(csv.at(i, "frame_reload"), e.reload) << e.crystal;
+        EXPECT_EQ(csv.at(i, "interrupts_per_frame"), "1") << e.crystal;
+        EXPECT_EQ(csv.at(i, "frame_error_ppm"), e.ppm) << e.crystal;
+        EXPECT_EQ(csv.at(i, "drift_s_per_day"), e.drift) << e.crystal;
+    }
+
+    // The text table: the registers in hex, a figure beyond its tolerance
+    // marked, the choice named.
+    const CommandRun text =
+        runCommandLine(runCrystals, {"500", "5", "--baud", "9600", "--frame", "10"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::vector<std::vector<std::string>> lines;
+    for (const std::string& line : linesOf(text.out))
+        lines.push_back(wordsOf(line));
+    const std::vector<std::string> best{"18.432", "6.5857", "1.001761", "32.55208", "9600",
+                                        "0",      "0xFB",   "0",        "0xC400",   "1",
+                                        "0",      "0",      "best"};
+    const std::vector<std::string> sixteen{"16",     "6.58", "1.000894", "37.5",
+                                           "9600",   "1",    "0xF7",     "-3.549383!",
+                                           "0xCBEB", "1",    "-25",      "-2.16"};
+    EXPECT_NE(std::find(lines.begin(), lines.end(), best), lines.end()) << text.out;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), sixteen), lines.end()) << text.out;
+    EXPECT_NE(text.out.find("\n! beyond the 1 % asked of the UART"), std::string::npos);
+    EXPECT_EQ(headValue(text.out, "UART"), "9600");
+    EXPECT_EQ(headValue(text.out, "frame"), "10");
+}
+
+// 100 ms at 24 MHz is 200000 counts: 4 interrupts of 50000, reload 15536.
+// At 16 MHz 133333.3 counts: 3 interrupts of 44444, 10 ppm short.
+TEST(CrystalsCommand, AFrameLongerThanTheTimersPeriod) {
+    const CommandRun run = runCommandLine(runCrystals, {"500", "5", "--frame", "100", "--csv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Csv csv = csvOf(run.out);
+    const std::size_t top = csv.rowOf("24");
+    EXPECT_EQ(csv.at(top, "interrupts_per_frame"), "4");
+    EXPECT_EQ(csv.at(top, "frame_reload"), "15536");
+    EXPECT_EQ(csv.at(top, "frame_error_ppm"), "0");
+    const std::size_t sixteen = csv.rowOf("16");
+    EXPECT_EQ(csv.at(sixteen, "interrupts_per_frame"), "3");
+    EXPECT_EQ(csv.at(sixteen, "frame_reload"), "21092");
+    EXPECT_EQ(csv.at(sixteen, "frame_error_ppm"), "-10");
+}
+
+// 220 / (2.695 + 1 + 0.03 x 220 / 8760) = 59.52778 hours = 2.480324 days;
+// below two days the table gives hours.
+TEST(CrystalsCommand, BatteryDaysWithTheBoardAndTheShelf) {
+    const CommandRun csvRun =
+        runCommandLine(runCrystals, {"500", "3", "--battery", "220", "--board-ma", "1",
+                                     "--self-discharge", "3", "--csv"});
+    ASSERT_EQ(csvRun.status, 0) << csvRun.err;
+    const Csv csv = csvOf(csvRun.out);
+    const std::size_t twelve = csv.rowOf("12");
+    EXPECT_EQ(csv.at(twelve, "current_ma"), "2.695");
+    EXPECT_EQ(csv.at(twelve, "battery_hours"), "59.52778");
+    EXPECT_EQ(csv.at(twelve, "battery_days"), "2.480324");
+
+    const CommandRun text = runCommandLine(
+        runCrystals, {"500", "3", "--battery", "220", "--board-ma", "1", "--self-discharge", "3"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("  2.480324 d  best rated\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nbattery               220 mAh, board 1 mA, self-discharge 3 % a "
+                            "year\n"),
+              std::string::npos);
+
+    // 10 mAh over 6.58 mA is 1.52 hours; 320 mAh 2.03 days; 315.84 mAh
+    // (48 hours of 6.58 mA) is not below two days.
+    const CommandRun small = runCommandLine(runCrystals, {"500", "5", "--battery", "10"});
+    ASSERT_EQ(small.status, 0) << small.err;
+    EXPECT_NE(small.out.find("  1.519757 h  best\n"), std::string::npos) << small.out;
+    const CommandRun large = runCommandLine(runCrystals, {"500", "5", "--battery", "320"});
+    ASSERT_EQ(large.status, 0) << large.err;
+    EXPECT_NE(large.out.find("  2.026342 d  best\n"), std::string::npos) << large.out;
+    const CommandRun edge = runCommandLine(runCrystals, {"500", "5", "--battery", "315.84"});
+    ASSERT_EQ(edge.status, 0) << edge.err;
+    EXPECT_NE(edge.out.find("  2 d  best\n"), std::string::npos) << edge.out;
+}
+
+// No crystal answers: one line says so, and the command still succeeds.
+TEST(CrystalsCommand, NoStandardCrystalMeetsWhatIsAsked) {
+    const CommandRun none = runCommandLine(runCrystals, {"500", "5", "--baud", "1000000"});
+    ASSERT_EQ(none.status, 0) << none.err;
+    EXPECT_NE(none.out.find("\nno standard crystal makes 1000000 baud within 1 %\n"),
+              std::string::npos)
+        << none.out;
+    EXPECT_EQ(none.out.find("best"), std::string::npos);
+    const CommandRun both = runCommandLine(
+        runCrystals, {"500", "5", "--baud", "1000000", "--frame", "0.01", "--frame-error", "0"});
+    EXPECT_NE(both.out.find("\nno standard crystal makes 1000000 baud within 1 % and a 0.01 ms "
+                            "frame within 0 ppm\n"),
+              std::string::npos)
+        << both.out;
+
+    // 115200 baud is made by 22.1184 MHz only, above the 3 V rating.
+    const CommandRun unrated = runCommandLine(runCrystals, {"500", "3", "--baud", "115200"});
+    ASSERT_EQ(unrated.status, 0) << unrated.err;
+    EXPECT_EQ(headValue(unrated.out, "best crystal"), "22.1184");
+    EXPECT_NE(unrated.out.find("\nbest rated to 12 MHz  none makes 115200 baud within 1 %\n"),
+              std::string::npos)
+        << unrated.out;
+}
+
+CrystalRow rowOf(SingleReal frequency, SingleReal current, bool rated, bool meets) {
+    return {{"", 0},      frequency,    current,      0,    0, rated,
+            std::nullopt, std::nullopt, std::nullopt, meets};
+}
+
+TEST(BestCrystal, LeastCurrentOfThoseThatQualifyAndTheLowerFrequencyOnATie) {
+    struct Case {
+        std::vector<CrystalRow> rows;
+        std::optional<std::size_t> best;
+        std::optional<std::size_t> bestRated;
+    };
+    const Case cases[] = {
+        {{rowOf(8, 7, true, true), rowOf(12, 6, true, true), rowOf(24, 6, false, true)}, 1, 1},
+        {{rowOf(8, 7, true, true), rowOf(12, 6, true, false), rowOf(24, 5, false, true)}, 2, 0},
+        {{rowOf(8, 7, true, false), rowOf(24, 5, false, true)}, 1, std::nullopt},
+        {{rowOf(8, 7, true, false)}, std::nullopt, std::nullopt},
+        {{}, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bestCrystal(c.rows, false), c.best);
+        EXPECT_EQ(bestCrystal(c.rows, true), c.bestRated);
+    }
 }
 
 } // namespace
