@@ -49,6 +49,8 @@ report() {
 report "dialogue 500 at 5 V, 12 MHz chosen (pipe)" "$baseline"
 report "crystals 500 5" "$(time_runs "$binary" crystals 500 5)"
 report "crystals 500 3 --battery 220 --csv" "$(time_runs "$binary" crystals 500 3 --battery 220 --csv)"
+report "crystals 500 5, every option" "$(time_runs "$binary" crystals 500 5 --baud 9600 --frame 10 \
+  --battery 220 --board-ma 1 --self-discharge 3)"
 report "curve 500 5" "$(time_runs "$binary" curve 500 5)"
 report "curve 500 5 --svg FILE" "$(time_runs "$binary" curve 500 5 --svg "$work/curve.svg")"
 report "curve 1.2E-41 5 (about 20000 probes)" "$(time_runs "$binary" curve 1.2E-41 5)"
