@@ -57,7 +57,7 @@ namespace {
 
 std::string line(std::string_view label, ExtendedReal value, std::string_view unit) {
     std::string text(label);
-    text.resize(22, ' ');
+    text.resize(headLabelWidth, ' ');
     return text + figure(value) + " " + std::string(unit);
 }
 

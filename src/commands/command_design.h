@@ -5,6 +5,7 @@
 #include "model/model_state.h"
 #include "runtime/extended_real.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ struct SearchedDesign {
 void searchDesign(SearchedDesign& design, CheckPoints& checks, ProbeObserver& observer);
 // The same, for a caller that needs no probe.
 SearchedDesign searchDesign(const DesignPoint& point, CheckPoints& checks);
+
+// The width of a head line's label, the value after it: "least current"
+// and its blanks.
+inline constexpr std::size_t headLabelWidth = 22;
 
 // The search's result, line by line, as the dialogue reports it after the
 // search: the full-load frequency, the probe it stopped at, the least

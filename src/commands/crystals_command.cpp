@@ -139,7 +139,7 @@ std::string milliseconds(FrameLength frame) {
     std::string fraction = std::to_string(frame.picoseconds % picosecondsPerMillisecond);
     if (fraction == "0")
         return text;
-    constexpr std::size_t fractionDigits = 9;
+    const std::size_t fractionDigits = std::to_string(picosecondsPerMillisecond).size() - 1;
     fraction.insert(0, fractionDigits - fraction.size(), '0');
     fraction.erase(fraction.find_last_not_of('0') + 1);
     return text + "." + fraction;
@@ -149,7 +149,7 @@ std::string milliseconds(FrameLength frame) {
 
 std::string headLine(std::string_view label, const std::string& value) {
     std::string text(label);
-    text.resize(22, ' ');
+    text.resize(headLabelWidth, ' ');
     return text + value;
 }
 
@@ -412,8 +412,8 @@ long readBaud(std::string_view argument) {
     if (!value)
         throw UsageError{"the UART rate is not a number: " + quoted(argument)};
     if (!(*value >= 1 && *value <= fastestBaudTaken && floorOf(*value) == *value))
-        throw UsageError{"the UART rate must be a whole number from 1 to 1000000000 baud: " +
-                         quoted(argument)};
+        throw UsageError{"the UART rate must be a whole number from 1 to " +
+                         std::to_string(fastestBaudTaken) + " baud: " + quoted(argument)};
     return static_cast<long>(truncatedToInteger(*value));
 }
 
@@ -438,7 +438,9 @@ SingleReal readBatteryCapacity(std::string_view argument) {
 SingleReal readSelfDischarge(std::string_view argument) {
     const SingleReal percent = readAtLeastZero(argument, "the self-discharge", "%");
     if (percent > mostSelfDischargePercent)
-        throw UsageError{"the self-discharge must be at most 100 % a year: " + quoted(argument)};
+        throw UsageError{"the self-discharge must be at most " +
+                         std::to_string(mostSelfDischargePercent) +
+                         " % a year: " + quoted(argument)};
     return percent;
 }
 
