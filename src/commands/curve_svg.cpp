@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -43,6 +44,14 @@ constexpr float labelRoom = 0.25f;
 // per cent, drawn over the whole height, would look like a steep rise: with
 // a tenth, a change of 3 % fills at most three tenths of the height.
 constexpr float shortestCurrentSpan = 0.1f;
+// The picture's foot line holds the frequency axis's name and, either side
+// of it, the legend of the chosen crystals; each entry's dot stands level
+// with its text's lowercase letters, its text after it.
+constexpr int footBaseline = curveSvgHeight - 14;
+constexpr int legendLeft = 14;
+constexpr int legendRightStart = 530;
+constexpr int legendDotRise = 4;
+constexpr int legendTextOffset = 9;
 
 // One decimal place is finer than any screen shows.
 std::string pixels(ExtendedReal value) {
@@ -107,7 +116,7 @@ std::string axes(const Plot& plot) {
     svg += "<rect x=\"" + std::to_string(plotLeft) + "\" y=\"" + std::to_string(plotTop) +
            "\" width=\"" + std::to_string(plotRight - plotLeft) + "\" height=\"" +
            std::to_string(plotBottom - plotTop) + "\" fill=\"none\" stroke=\"black\"/>\n";
-    svg += text((plotLeft + plotRight) / 2, curveSvgHeight - 14, "crystal frequency [MHz]",
+    svg += text((plotLeft + plotRight) / 2, footBaseline, "crystal frequency [MHz]",
                 "text-anchor=\"middle\" font-size=\"13\"");
     svg += "<text transform=\"translate(18," + std::to_string((plotTop + plotBottom) / 2) +
            ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">average supply current "
@@ -173,33 +182,91 @@ std::vector<ExtendedReal> labelPlaces(const std::vector<ExtendedReal>& marks) {
     return places;
 }
 
+// How a crystal is drawn: the crystal to buy stands out from the others,
+// and at a supply rated below the part's limit so does the best within
+// that rating, in the rating line's colour.
+struct CrystalLook {
+    const char* dotRadius;
+    const char* colour;
+    bool bold;
+};
+constexpr CrystalLook plainCrystal{"3", "#404040", false};
+constexpr CrystalLook bestLook{"4.5", "#138a36", true};
+constexpr CrystalLook bestRatedLook{"4.5", "#d07000", true};
+
+// Open, for a tooltip to follow.
+std::string dot(ExtendedReal x, ExtendedReal y, const CrystalLook& look) {
+    return "<circle" + attribute("cx", x) + attribute("cy", y) + " r=\"" + look.dotRadius +
+           "\" fill=\"" + look.colour + "\"";
+}
+
 // A crystal as a dot on the curve, named in a tooltip, with its label above
 // the plot at `label`, joined to the dot by a dotted guide: the one place a
 // crystal's look is decided.
-std::string crystalMark(const Plot& plot, const CrystalRow& row, ExtendedReal label) {
+std::string crystalMark(const Plot& plot, const CrystalRow& row, ExtendedReal label,
+                        const CrystalLook& look) {
     const ExtendedReal x = plot.x(row.frequency);
     const ExtendedReal y = plot.y(row.current);
+    const std::string labelStyle =
+        look.bold ? std::string(" font-weight=\"bold\" fill=\"") + look.colour + "\"" : "";
     return "<polyline points=\"" + pixels(x) + "," + pixels(y) + " " + pixels(x) + "," +
            std::to_string(plotTop) + " " + pixels(label) + "," +
            std::to_string(plotTop - labelRise) +
            "\" fill=\"none\" stroke=\"#909090\" stroke-dasharray=\"1,3\"/>\n"
            "<text transform=\"translate(" +
            pixels(add(label, labelBaseline)) + "," +
-           std::to_string(plotTop - labelRise - labelGap) + ") rotate(-90)\">" +
-           figure(row.frequency) + "</text>\n<circle" + attribute("cx", x) + attribute("cy", y) +
-           " r=\"3\" fill=\"#404040\"><title>" + figure(row.frequency) +
-           " MHz: " + figure(row.current) + " mA, " + figure(row.ratio) +
+           std::to_string(plotTop - labelRise - labelGap) + ") rotate(-90)\"" + labelStyle + ">" +
+           figure(row.frequency) + "</text>\n" + dot(x, y, look) + "><title>" +
+           figure(row.frequency) + " MHz: " + figure(row.current) + " mA, " + figure(row.ratio) +
            " x the least</title></circle>\n";
 }
 
-std::string crystalMarks(const Plot& plot, const std::vector<CrystalRow>& crystals) {
+// The crystals chosen as the crystals command chooses them: with no
+// constraint asked, every row qualifies.
+struct ChosenCrystals {
+    std::optional<std::size_t> best;
+    // Only where the rating limits the choice; it may be the best itself.
+    std::optional<std::size_t> bestRated;
+
+    const CrystalLook& look(std::size_t i) const {
+        return best == i ? bestLook : bestRated == i ? bestRatedLook : plainCrystal;
+    }
+};
+
+ChosenCrystals chosenCrystals(const std::vector<CrystalRow>& crystals, bool ratingLimits) {
+    return {bestCrystal(crystals, false),
+            ratingLimits ? bestCrystal(crystals, true) : std::nullopt};
+}
+
+std::string crystalMarks(const Plot& plot, const std::vector<CrystalRow>& crystals,
+                         const ChosenCrystals& chosen) {
     std::vector<ExtendedReal> marks;
     for (const CrystalRow& row : crystals)
         marks.push_back(plot.x(row.frequency));
     const std::vector<ExtendedReal> labels = labelPlaces(marks);
     std::string svg = "<g font-size=\"10\">\n";
     for (std::size_t i = 0; i < crystals.size(); ++i)
-        svg += crystalMark(plot, crystals[i], labels[i]);
+        svg += crystalMark(plot, crystals[i], labels[i], chosen.look(i));
+    return svg + "</g>\n";
+}
+
+// What the chosen crystals' marks mean, on the line of the frequency
+// axis's name: the best crystal at the left, the best rated at the right.
+std::string chosenLegend(const std::vector<CrystalRow>& crystals, const ChosenCrystals& chosen,
+                         SingleReal ratedMegahertz) {
+    const auto entry = [&](int at, std::size_t i, const std::string& meaning) {
+        const CrystalLook& look = chosen.look(i);
+        return dot(at, footBaseline - legendDotRise, look) + "/>\n" +
+               text(at + legendTextOffset, footBaseline,
+                    meaning + ": " + figure(crystals[i].frequency) + " MHz",
+                    std::string("fill=\"") + look.colour + "\"");
+    };
+    std::string svg = "<g font-size=\"11\">\n";
+    if (chosen.best)
+        svg += entry(legendLeft, *chosen.best, "best crystal, least current");
+    if (chosen.bestRated)
+        svg += entry(legendRightStart, *chosen.bestRated,
+                     "best rated to " + figure(ratedMegahertz) + " MHz");
     return svg + "</g>\n";
 }
 
@@ -318,8 +385,11 @@ std::string curveSvg(const CurrentCurve& curve, const std::vector<CrystalRow>& c
         text(curveSvgWidth / 2, 24, title, "text-anchor=\"middle\" font-size=\"16\"") + axes(plot);
     // The design point's voltage was accepted, so it has a supply line.
     const SingleReal rated = design::supplyLineAt(point.voltage)->ratedMegahertz;
-    if (rated < design::maximumMegahertz)
+    const bool ratingLimits = rated < design::maximumMegahertz;
+    if (ratingLimits)
         svg += ratingLine(plot, rated);
-    svg += curveLine(plot, curve.points) + crystalMarks(plot, crystals) + resultMark(plot, curve);
+    const ChosenCrystals chosen = chosenCrystals(crystals, ratingLimits);
+    svg += curveLine(plot, curve.points) + crystalMarks(plot, crystals, chosen) +
+           resultMark(plot, curve) + chosenLegend(crystals, chosen, rated);
     return svg + "</svg>\n";
 }

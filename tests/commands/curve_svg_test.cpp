@@ -103,9 +103,10 @@ TEST(CurveSvg, StandardCrystalsAreMarkedOnTheCurve) {
     const std::string text = contentsOf(folder.file("c.svg"));
     // Full load is 12 MHz: the nine crystals above it, each with its figures.
     std::size_t marks = 0;
-    for (auto at = text.find("<circle"); at != std::string::npos; at = text.find("<circle", at + 1))
+    for (auto at = text.find("</title></circle>"); at != std::string::npos;
+         at = text.find("</title></circle>", at + 1))
         ++marks;
-    EXPECT_EQ(marks, 9u + 1u);
+    EXPECT_EQ(marks, 9u);
     EXPECT_NE(text.find("<title>12.288 MHz: 11.0763 mA, 1.112072 x the least</title>"),
               std::string::npos);
     EXPECT_EQ(text.find("<title>12 MHz:"), std::string::npos);
@@ -236,9 +237,9 @@ TEST(CurveSvg, TheResultsMarkIsThePointItsLabelNames) {
 TEST(CurveSvg, CrowdedCrystalLabelsAreMovedNotDropped) {
     const std::regex mark(R"re(<polyline points="([-0-9.]+),([-0-9.]+) ([-0-9.]+),[-0-9.]+ )re"
                           R"re(([-0-9.]+),[-0-9.]+" fill="none" stroke="#909090"[^>]*/>\n)re"
-                          R"re(<text transform="translate\(([-0-9.]+),[-0-9.]+\) rotate\(-90\)">)re"
-                          R"re(([^<]+)</text>\n<circle cx="([-0-9.]+)" cy="([-0-9.]+)" r="3" )re"
-                          R"re(fill="#404040"><title>([^ ]+) MHz: )re");
+                          R"re(<text transform="translate\(([-0-9.]+),[-0-9.]+\) rotate\(-90\)")re"
+                          R"re([^>]*>([^<]+)</text>\n<circle cx="([-0-9.]+)" cy="([-0-9.]+)" )re"
+                          R"re(r="[0-9.]+" fill="#[0-9a-f]+"><title>([^ ]+) MHz: )re");
     struct Case {
         const char* speed;
         const char* voltage;
@@ -281,6 +282,94 @@ TEST(CurveSvg, CrowdedCrystalLabelsAreMovedNotDropped) {
         }
         EXPECT_EQ(places.size(), c.crystals);
         EXPECT_TRUE(aloneSeen);
+    }
+}
+
+// The crystal to buy stands out, as the crystals command chooses it: of
+// least current, equal currents to the lower frequency; where the rating
+// limits the choice, so does the best within it, when it is another.
+TEST(CurveSvg, TheChosenCrystalsAreMarkedAndNamedInTheLegend) {
+    const std::string plain = "#404040";
+    const std::string best = "#138a36";
+    const std::string bestRated = "#d07000";
+    // Each crystal's label, then its dot with its figures.
+    const std::regex mark(
+        R"re(rotate\(-90\)"(?: font-weight="bold" fill="(#[0-9a-f]+)")?>)re"
+        R"re(([^<]+)</text>\n<circle cx="[-0-9.]+" cy="[-0-9.]+" )re"
+        R"re(r="([0-9.]+)" fill="(#[0-9a-f]+)"><title>([^ ]+) MHz: ([^ ]+) mA)re");
+    struct Case {
+        const char* speed;
+        const char* voltage;
+        const char* best;
+        const char* bestRated; // at 3 V; the best itself when it is rated
+    };
+    // As `kmitocet crystals` names them.
+    const Case cases[] = {
+        {"500", "5", "16", nullptr},
+        {"500", "3", "12.288", "12"},
+        {"1000", "5", "24", nullptr},
+        {"0.001", "3", "1.8432", "1.8432"},
+    };
+    const TemporaryFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
+        const CommandRun run =
+            runCommandLine(runCurve, {c.speed, c.voltage, "--svg", folder.file("c.svg")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string text = contentsOf(folder.file("c.svg"));
+        struct Crystal {
+            std::string name;
+            double current;
+            std::string colour;
+        };
+        std::vector<Crystal> crystals;
+        for (std::sregex_iterator at(text.begin(), text.end(), mark), end; at != end; ++at) {
+            const std::smatch& m = *at;
+            SCOPED_TRACE(m[2].str());
+            ASSERT_EQ(m[2].str(), m[5].str());
+            const std::string colour = m[4];
+            // A chosen crystal's label is bold in its dot's colour, its dot
+            // larger than the others'.
+            EXPECT_EQ(m[1].str(), colour == plain ? "" : colour);
+            EXPECT_EQ(m[3].str(), colour == plain ? "3" : "4.5");
+            crystals.push_back({m[2], std::stod(m[6]), colour});
+        }
+        ASSERT_GT(crystals.size(), 1u);
+        const auto markedIn = [&](const std::string& colour) {
+            std::vector<std::string> names;
+            for (const Crystal& crystal : crystals)
+                if (crystal.colour == colour)
+                    names.push_back(crystal.name);
+            return names;
+        };
+        const bool ratedApart = c.bestRated && std::string(c.bestRated) != c.best;
+        EXPECT_EQ(markedIn(best), std::vector<std::string>{c.best});
+        EXPECT_EQ(markedIn(bestRated),
+                  ratedApart ? std::vector<std::string>{c.bestRated} : std::vector<std::string>{});
+        EXPECT_EQ(markedIn(plain).size(), crystals.size() - 1 - (ratedApart ? 1 : 0));
+        // The mark's own figures agree: no crystal before it draws as little,
+        // none after it less; the rated best likewise up to 12 MHz.
+        for (const char* chosen : {c.best, c.bestRated}) {
+            if (!chosen)
+                continue;
+            const bool ratedOnly = chosen == c.bestRated;
+            std::size_t i = 0;
+            while (crystals[i].name != chosen)
+                ++i;
+            for (std::size_t j = 0; j < crystals.size(); ++j) {
+                if (ratedOnly && std::stod(crystals[j].name) > 12)
+                    continue;
+                EXPECT_TRUE(j < i ? crystals[j].current > crystals[i].current
+                                  : crystals[j].current >= crystals[i].current)
+                    << crystals[j].name << " against " << chosen;
+            }
+        }
+        EXPECT_NE(text.find("\">best crystal, least current: " + std::string(c.best) + " MHz<"),
+                  std::string::npos);
+        EXPECT_EQ(
+            text.find("\">best rated to 12 MHz: " + std::string(c.bestRated ? c.bestRated : "") +
+                      " MHz<") != std::string::npos,
+            c.bestRated != nullptr);
     }
 }
 
