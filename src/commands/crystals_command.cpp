@@ -171,6 +171,16 @@ std::string choiceText(const CrystalRow& row) {
            figure(row.ratio);
 }
 
+// Why no crystal within the rating is named: near full load every listed
+// crystal may lie above the rating, whatever was asked.
+std::string noRatedChoice(const CrystalsReport& report) {
+    const bool anyRated = std::any_of(report.rows.begin(), report.rows.end(),
+                                      [](const CrystalRow& row) { return row.rated; });
+    if (!anyRated)
+        return "none: every crystal listed is above " + figure(rating(report)) + " MHz";
+    return "none makes " + askedText(report.asked);
+}
+
 std::vector<std::string> headLines(const CrystalsReport& report) {
     std::vector<std::string> lines = designHead(report.design);
     const CrystalQuestions& asked = report.asked;
@@ -196,7 +206,7 @@ std::vector<std::string> headLines(const CrystalsReport& report) {
         const std::string label = "best rated to " + figure(rating(report)) + " MHz";
         lines.push_back(headLine(label, report.bestRated
                                             ? choiceText(report.rows[*report.bestRated])
-                                            : "none makes " + askedText(asked)));
+                                            : noRatedChoice(report)));
     }
     return lines;
 }

@@ -387,6 +387,15 @@ TEST(CrystalsCommand, NoStandardCrystalMeetsWhatIsAsked) {
     EXPECT_NE(unrated.out.find("\nbest rated to 12 MHz  none makes 115200 baud within 1 %\n"),
               std::string::npos)
         << unrated.out;
+
+    // Near full load every crystal listed lies above the rating, asked or not.
+    const CommandRun above = runCommandLine(runCrystals, {"1999", "3"});
+    ASSERT_EQ(above.status, 0) << above.err;
+    EXPECT_EQ(headValue(above.out, "best crystal"), "24");
+    EXPECT_NE(
+        above.out.find("\nbest rated to 12 MHz  none: every crystal listed is above 12 MHz\n"),
+        std::string::npos)
+        << above.out;
 }
 
 CrystalRow rowOf(SingleReal frequency, SingleReal current, bool rated, bool meets) {
