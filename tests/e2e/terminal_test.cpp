@@ -10,13 +10,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -615,15 +615,20 @@ std::size_t queuedInput(const std::string& tty) {
     return ::testing::AssertionFailure() << "the pane did not show the title " << title;
 }
 
-// The long search of speed -1 at 5 V started with its output held back:
-// the Enter that starts it waits in the terminal's queue while the program
-// is stopped, tmux stops draining, and the program goes on. It then waits
-// in the middle of its output, whatever the machine's speed.
-::testing::AssertionResult heldInTheSearch(ProgramInPane& run, pid_t& pid) {
+// The keys of the long search of speed -1 at 5 V, but for its last Enter.
+const Script toTheErrorBeforeItsEnter = {text("-1"), key("Enter"), text("5")};
+
+// A long search started with its output held back: the Enter that starts
+// it waits in the terminal's queue while the program is stopped, tmux stops
+// draining, and the program goes on. It then waits in the middle of its
+// output, whatever the machine's speed.
+::testing::AssertionResult
+heldInTheSearch(ProgramInPane& run, pid_t& pid,
+                const Script& beforeLastEnter = toTheErrorBeforeItsEnter) {
     TmuxSession& pane = run.pane();
     if (auto started = atSpeedPrompt(pane); !started)
         return started;
-    if (auto played = play(pane, {text("-1"), key("Enter"), text("5"), settle()}); !played)
+    if (auto played = play(pane, beforeLastEnter + Script{settle()}); !played)
         return played;
     pid = run.pid();
     if (pid <= 0)
@@ -665,7 +670,8 @@ bool tracing(const PaneState& state) {
     return false;
 }
 
-const Script longSearchToTheCheck = {text("1E-40"), key("Enter"), text("3"), key("Enter")};
+const Script toTheCheckBeforeItsEnter = {text("1E-40"), key("Enter"), text("3")};
+const Script longSearchToTheCheck = toTheCheckBeforeItsEnter + Script{key("Enter")};
 const std::string checkPromptStart = "zadej zvoleny kmitocet";
 
 bool showsCheckPrompt(const PaneState& state) {
@@ -673,23 +679,6 @@ bool showsCheckPrompt(const PaneState& state) {
         if (row.rfind(checkPromptStart, 0) == 0)
             return true;
     return false;
-}
-
-// Types the keys that start a search and waits until its trace shows;
-// `pid` is then the program's.
-::testing::AssertionResult searching(ProgramInPane& run, const Script& keys, pid_t& pid) {
-    TmuxSession& pane = run.pane();
-    if (auto started = atSpeedPrompt(pane); !started)
-        return started;
-    if (auto played = play(pane, keys); !played)
-        return played;
-    PaneState seen;
-    if (!pane.waitFor(tracing, seen))
-        return ::testing::AssertionFailure() << "the trace did not start\n" << seen.describe();
-    pid = run.pid();
-    if (pid <= 0)
-        return ::testing::AssertionFailure() << "the launcher did not tell the program's pid";
-    return ::testing::AssertionSuccess();
 }
 
 // After the search to the chosen-frequency check, the rest of the dialogue
@@ -713,13 +702,18 @@ bool showsCheckPrompt(const PaneState& state) {
     return ::testing::AssertionSuccess();
 }
 
+// The stop comes while the program waits in its output, so the search is
+// still far from its end when the output is let go.
 TEST_F(TerminalTest, StopDuringTheSearchGivesTheTerminalBackAtOnce) {
     ProgramInPane run(KMITOCET_BINARY);
     TmuxSession& pane = run.pane();
     pid_t pid = 0;
-    ASSERT_TRUE(searching(run, longSearchToTheCheck, pid));
+    ASSERT_TRUE(heldInTheSearch(run, pid, toTheCheckBeforeItsEnter));
     ASSERT_EQ(::kill(pid, SIGTSTP), 0);
-    ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }));
+    pane.releaseOutput();
+    ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }))
+        << "not stopped, state " << e2e::processState(pid);
+    ASSERT_TRUE(paneCaughtUp(pane, "stopped"));
     // Stopped in the middle of the search, not once it is over.
     const PaneState stopped = pane.state();
     EXPECT_FALSE(showsCheckPrompt(stopped)) << stopped.describe();
@@ -730,17 +724,27 @@ TEST_F(TerminalTest, StopDuringTheSearchGivesTheTerminalBackAtOnce) {
     EXPECT_TRUE(endsAfterTheCheck(run));
 }
 
-// A stop from outside and a continue while the search prints leave no stop
-// for the program to carry out later, at the next prompt.
+// A continue that comes before the stop was acted on cancels it: the
+// program must not stop itself later. Both are taken by its handlers while
+// it waits in its output, where it cannot act on either.
 TEST_F(TerminalTest, ContinueDuringTheSearchLeavesNoStopForLater) {
     ProgramInPane run(KMITOCET_BINARY);
+    TmuxSession& pane = run.pane();
     pid_t pid = 0;
-    ASSERT_TRUE(searching(run, longSearchToTheCheck, pid));
-    // Far enough apart for the stop to be taken, not merely discarded by the
-    // continue, yet while the search still prints.
-    ASSERT_EQ(::kill(pid, SIGTSTP), 0);
-    std::this_thread::sleep_for(milliseconds(50));
-    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(heldInTheSearch(run, pid, toTheCheckBeforeItsEnter));
+    for (const int signal : {SIGTSTP, SIGCONT}) {
+        ASSERT_EQ(::kill(pid, signal), 0);
+        ASSERT_TRUE(e2e::pollUntil([&] { return !e2e::signalPending(pid, signal); }))
+            << strsignal(signal) << " not taken";
+    }
+    ASSERT_EQ(e2e::processState(pid), 'S') << "no longer waiting in its output";
+    pane.releaseOutput();
+    PaneState last;
+    ASSERT_TRUE(pane.waitFor(
+        [&](const PaneState& s) { return showsCheckPrompt(s) || e2e::processState(pid) == 'T'; },
+        last, milliseconds(60000)))
+        << last.describe();
+    ASSERT_NE(e2e::processState(pid), 'T') << "stopped itself\n" << last.describe();
     EXPECT_TRUE(endsAfterTheCheck(run));
 }
 
@@ -770,9 +774,12 @@ TEST_P(TerminalResizeDuringOutput, EndsWithTheModelsScreenAtTheTopLeft) {
     int shownColumns = c.columns;
     int shownRows = c.rows;
     if (c.hold == ResizeCase::Hold::Program) {
-        ASSERT_TRUE(searching(run, search, pid));
+        // Stopped while it waits in its output, so the search has not ended
+        // however fast it runs.
+        ASSERT_TRUE(heldInTheSearch(run, pid));
         ASSERT_EQ(::kill(pid, SIGSTOP), 0);
         ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }));
+        pane.releaseOutput();
         pane.resize(c.columns, c.rows);
         PaneState resized;
         ASSERT_TRUE(pane.waitFor(

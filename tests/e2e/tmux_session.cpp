@@ -260,6 +260,21 @@ char processState(pid_t pid) {
     return line[close + 2];
 }
 
+bool signalPending(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const unsigned long long bit = 1ULL << (signal - 1);
+    // Pending for the one thread, or for the whole process as kill() sends it.
+    while (std::getline(status, line)) {
+        if (line.rfind("SigPnd:", 0) != 0 && line.rfind("ShdPnd:", 0) != 0)
+            continue;
+        const std::string mask = line.substr(line.find(':') + 1);
+        if ((std::strtoull(mask.c_str(), nullptr, 16) & bit) != 0)
+            return true;
+    }
+    return false;
+}
+
 bool processAlive(pid_t pid) {
     const char state = processState(pid);
     return state != 0 && state != 'Z' && state != 'X';

@@ -38,6 +38,9 @@ bool pollUntil(const std::function<bool()>& condition, milliseconds timeout = de
 bool processAlive(pid_t pid);
 // The state letter of /proc/PID/stat ('S', 'T', ...), or 0 when gone.
 char processState(pid_t pid);
+// True while the signal is sent but not yet delivered to the process, so
+// its handler has not run.
+bool signalPending(pid_t pid, int signal);
 
 struct PaneState {
     std::vector<std::string> rows; // top to bottom, trailing blanks removed
