@@ -37,6 +37,9 @@ struct Options {
     Output output = Output::Pipe;
     // Like `| head -n N`: after this many lines the reading end is closed.
     int closeAfterLines = -1;
+    // The keys' pipe stays open once the bytes are written, as a terminal
+    // would: a run that goes on to its next entry waits there.
+    bool keepInputOpen = false;
     std::chrono::milliseconds timeout{10000};
     // Like `ulimit -v`, when not 0.
     long addressSpaceKb = 0;
@@ -48,14 +51,14 @@ struct Options {
     // The program's ends of the pipes left non-blocking, as a careless
     // parent may leave them.
     bool nonBlocking = false;
-    // For this long no key is written and no output read; meanwhile these
-    // signals are sent to the program.
+    // For this long no key is written and no output read.
     std::chrono::milliseconds hold{0};
-    std::vector<int> signalsWhileHeld;
-    // Once the output shows this, the program is stopped (SIGSTOP), sent
-    // these signals in this order, and continued; no key is written before.
-    std::string_view stopWhenShown;
-    std::vector<int> signalsWhileStopped;
+    // Once the output shows this, these signals are sent in this order; no
+    // key is written before. With stopAround the program is stopped
+    // (SIGSTOP) first, and continued after.
+    std::string_view whenShown;
+    std::vector<int> signalsWhenShown;
+    bool stopAround = false;
 };
 
 struct ChildRun {
@@ -67,9 +70,8 @@ struct ChildRun {
     bool timedOut = false;
     long peakKb = 0; // ru_maxrss
     double seconds = 0;
-    double cpuSeconds = 0; // user and system time
-    // From closing standard output to the child being reaped.
-    double secondsAfterClose = -1;
+    double cpuSeconds = 0;     // user and system time
+    bool outputClosed = false; // closed after closeAfterLines
     // Some process of the child's group still lived after it was reaped.
     bool leftBehind = false;
 };
@@ -178,13 +180,16 @@ private:
     struct sigaction saved_ {};
 };
 
-void signalWhileStopped(pid_t pid, const std::vector<int>& signals) {
-    ::kill(pid, SIGSTOP);
-    if (!e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }))
-        ADD_FAILURE() << "the program did not stop";
+void sendSignals(pid_t pid, const std::vector<int>& signals, bool stopAround) {
+    if (stopAround) {
+        ::kill(pid, SIGSTOP);
+        if (!e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }))
+            ADD_FAILURE() << "the program did not stop";
+    }
     for (const int signal : signals)
         ::kill(pid, signal);
-    ::kill(pid, SIGCONT);
+    if (stopAround)
+        ::kill(pid, SIGCONT);
 }
 
 ChildRun runBuilt(const Options& options) {
@@ -214,30 +219,33 @@ ChildRun runBuilt(const Options& options) {
     int output = out[0];
     int errors = err[0];
     std::size_t written = 0;
-    bool stopDone = options.stopWhenShown.empty();
+    bool signalsSent = options.whenShown.empty();
+    // Once every key is written, if it is to stay open.
+    int keysWritten = -1;
+    const auto allKeysWritten = [&] {
+        if (options.keepInputOpen)
+            std::swap(keys, keysWritten);
+        else
+            closeFd(keys);
+    };
     if (keys >= 0) {
         ::fcntl(keys, F_SETFL, O_NONBLOCK);
-        if (options.bytes.empty() && stopDone)
-            closeFd(keys);
+        if (options.bytes.empty() && signalsSent)
+            allKeysWritten();
     }
     const auto deadline = start + options.timeout;
-    Clock::time_point closedAt{};
     auto remainingMs = [&] {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         return static_cast<int>(std::max<long long>(left.count(), 0));
     };
 
-    if (options.hold.count() > 0) {
-        std::this_thread::sleep_for(options.hold / 2);
-        for (const int signal : options.signalsWhileHeld)
-            ::kill(pid, signal);
-        std::this_thread::sleep_for(options.hold / 2);
-    }
+    if (options.hold.count() > 0)
+        std::this_thread::sleep_for(options.hold);
     while ((output >= 0 || errors >= 0) && !run.timedOut) {
         pollfd fds[3];
         nfds_t count = 0;
-        for (const auto& [fd, events] : {std::pair{stopDone ? keys : -1, POLLOUT},
+        for (const auto& [fd, events] : {std::pair{signalsSent ? keys : -1, POLLOUT},
                                          std::pair{output, POLLIN}, std::pair{errors, POLLIN}})
             if (fd >= 0)
                 fds[count++] = {fd, static_cast<short>(events), 0};
@@ -254,20 +262,21 @@ ChildRun runBuilt(const Options& options) {
                     ::write(keys, options.bytes.data() + written, options.bytes.size() - written);
                 if (sent > 0)
                     written += static_cast<std::size_t>(sent);
-                if ((sent < 0 && errno != EAGAIN && errno != EINTR) ||
-                    written == options.bytes.size())
+                if (sent < 0 && errno != EAGAIN && errno != EINTR)
                     closeFd(keys);
+                else if (written == options.bytes.size())
+                    allKeysWritten();
             } else if (fds[i].fd == output) {
                 if (!drain(output, run.out))
                     closeFd(output);
-                if (!stopDone && run.out.find(options.stopWhenShown) != std::string::npos) {
-                    stopDone = true;
-                    signalWhileStopped(pid, options.signalsWhileStopped);
+                if (!signalsSent && run.out.find(options.whenShown) != std::string::npos) {
+                    signalsSent = true;
+                    sendSignals(pid, options.signalsWhenShown, options.stopAround);
                 }
                 if (options.closeAfterLines >= 0 &&
                     std::count(run.out.begin(), run.out.end(), '\n') >= options.closeAfterLines) {
                     closeFd(output);
-                    closedAt = Clock::now();
+                    run.outputClosed = true;
                 }
             } else if (!drain(errors, run.err)) {
                 closeFd(errors);
@@ -275,6 +284,7 @@ ChildRun runBuilt(const Options& options) {
         }
     }
     closeFd(keys);
+    closeFd(keysWritten);
     closeFd(output);
     closeFd(errors);
 
@@ -300,8 +310,6 @@ ChildRun runBuilt(const Options& options) {
     if (run.timedOut)
         ADD_FAILURE() << "the program did not end within " << options.timeout.count() << " ms";
     run.seconds = secondsSince(start);
-    if (closedAt != Clock::time_point{})
-        run.secondsAfterClose = std::chrono::duration<double>(Clock::now() - closedAt).count();
     run.exited = WIFEXITED(status);
     run.status = run.exited ? WEXITSTATUS(status) : -1;
     run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
@@ -445,7 +453,10 @@ TEST(PipeInput, MegabyteLineIsCutToTheEntryLimitQuicklyAndInLittleMemory) {
     std::fclose(file);
     ASSERT_TRUE(run.exited && run.status == 0) << run;
     EXPECT_EQ(run.err, "");
-    EXPECT_LT(run.seconds, 2.0);
+    // Processor time, which a busy machine does not stretch as it does the
+    // time on the clock; another pass over the line for each byte of it
+    // would take minutes.
+    EXPECT_LT(run.cpuSeconds, 2.0);
     EXPECT_EQ(countOf(run.out, 'x'), 254);
     EXPECT_NE(run.out.find(std::string(speedPrompt) + "5" + std::string(18, 'x') + "\n"),
               std::string::npos);
@@ -464,8 +475,9 @@ TEST(PipeInput, MegabyteLineIsCutToTheEntryLimitQuicklyAndInLittleMemory) {
     RecordProperty("megabyte_line_seconds", std::to_string(run.seconds));
     RecordProperty("megabyte_line_peak_kb", std::to_string(run.peakKb));
     RecordProperty("typical_run_peak_kb", std::to_string(typical.peakKb));
-    std::cout << "megabyte line: " << run.seconds << " s, peak " << run.peakKb
-              << " kB (typical run: peak " << typical.peakKb << " kB)\n";
+    std::cout << "megabyte line: " << run.seconds << " s (" << run.cpuSeconds
+              << " s of processor time), peak " << run.peakKb << " kB (typical run: peak "
+              << typical.peakKb << " kB)\n";
 }
 
 // Every byte value as a key. The Enter, erase and Esc bytes come where the
@@ -538,14 +550,16 @@ TEST(PipeOutput, ClosedReaderEndsTheRunPromptlyAndQuietly) {
         Options options;
         options.bytes = script;
         options.closeAfterLines = 3;
+        // A run that went on past the closed pipe would wait for its next
+        // entry and never end.
+        options.keepInputOpen = true;
         const ChildRun run = runBuilt(options);
         // Speed -1 ends with error 6 when its output is read to the end, so
         // status 0 says the run ended at the closed pipe.
         ASSERT_TRUE(run.exited) << run;
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
-        EXPECT_GE(run.secondsAfterClose, 0);
-        EXPECT_LT(run.secondsAfterClose, 1.5);
+        EXPECT_TRUE(run.outputClosed);
         EXPECT_FALSE(run.leftBehind);
         EXPECT_EQ(run.out.rfind("Program optimalizuje kmitocet krystalu procesoru ATMEL "
                                 "AT89C2051\ntak, aby vzhledm k pozadovane prumerne vypocetni "
@@ -559,11 +573,14 @@ TEST(PipeOutput, LongSearchTranscriptTime) {
     const ChildRun run = runBuilt("-1\n5\n");
     ASSERT_TRUE(run.exited && run.status == 6) << run;
     EXPECT_TRUE(endsWith(run.out, "\nError 6 at pgm-ctr: 1372"));
-    EXPECT_LT(run.seconds, 5.0);
+    // Processor time, as a busy machine does not stretch it; the speed
+    // itself is for the benchmark to show.
+    EXPECT_LT(run.cpuSeconds, 5.0);
     RecordProperty("speed_minus_one_seconds", std::to_string(run.seconds));
     RecordProperty("speed_minus_one_bytes", std::to_string(run.out.size()));
     std::cout << "speed -1 transcript: " << run.out.size() << " bytes, " << countOf(run.out, '\n')
-              << " lines in " << run.seconds << " s\n";
+              << " lines in " << run.seconds << " s (" << run.cpuSeconds
+              << " s of processor time)\n";
 }
 
 // ---------------------------------------------------------------------------
@@ -680,8 +697,9 @@ TEST(PipeRun, SignalsIgnoredAtStartStayIgnored) {
     Options options;
     options.bytes = "500\n5\n12\n1\n";
     options.ignored = {SIGHUP, SIGINT, SIGQUIT, SIGUSR1};
-    options.hold = std::chrono::milliseconds(400);
-    options.signalsWhileHeld = {SIGHUP, SIGINT, SIGQUIT, SIGUSR1};
+    // Sent once the program has set itself up and asks for the speed.
+    options.whenShown = speedPrompt;
+    options.signalsWhenShown = {SIGHUP, SIGINT, SIGQUIT, SIGUSR1};
     const ChildRun run = runBuilt(options);
     ASSERT_TRUE(run.exited) << run;
     EXPECT_EQ(run.status, 0);
@@ -703,8 +721,8 @@ TEST(PipeRun, EveryEndingSignalEndsTheRunAsItself) {
         SCOPED_TRACE(strsignal(signal));
         Options options;
         options.bytes = "500\n";
-        options.hold = std::chrono::milliseconds(200);
-        options.signalsWhileHeld = {signal};
+        options.whenShown = speedPrompt;
+        options.signalsWhenShown = {signal};
         const ChildRun run = runBuilt(options);
         EXPECT_FALSE(run.exited) << run;
         EXPECT_EQ(run.signal, signal) << run;
@@ -717,8 +735,9 @@ TEST(PipeRun, EveryEndingSignalEndsTheRunAsItself) {
 // though SIGTERM was sent first.
 TEST(PipeRun, TheFirstOfTwoEndingSignalsDecides) {
     Options options;
-    options.stopWhenShown = speedPrompt;
-    options.signalsWhileStopped = {SIGTERM, SIGHUP};
+    options.whenShown = speedPrompt;
+    options.signalsWhenShown = {SIGTERM, SIGHUP};
+    options.stopAround = true;
     const ChildRun run = runBuilt(options);
     EXPECT_FALSE(run.exited) << run;
     EXPECT_EQ(run.signal, SIGHUP) << run;
