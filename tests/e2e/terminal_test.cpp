@@ -541,53 +541,8 @@ TEST_F(TerminalTest, ResizeRepaintsTheScreen) {
 }
 
 // ---------------------------------------------------------------------------
-// Keys typed while a long search prints are the next entries.
-
-TEST_F(TerminalTest, KeysTypedDuringALongSearchAreTheNextEntries) {
-    ProgramInPane run(KMITOCET_BINARY);
-    TmuxSession& pane = run.pane();
-    ASSERT_TRUE(atSpeedPrompt(pane));
-    const Script search = {text("1E-40"), key("Enter"), text("3"), key("Enter")};
-    ASSERT_TRUE(play(pane, search));
-    PaneState printing;
-    ASSERT_TRUE(pane.waitFor(
-        [](const PaneState& s) {
-            for (const auto& row : s.rows) {
-                if (row.rfind(" f ", 0) == 0)
-                    return true;
-            }
-            return false;
-        },
-        printing))
-        << "the search trace did not start\n"
-        << printing.describe();
-    const Script ahead = {text("24"), key("Enter"), text("1"), key("Enter")};
-    ASSERT_TRUE(play(pane, ahead));
-
-    ASSERT_TRUE(run.waitForEnd(milliseconds(60000))) << pane.state().describe();
-    EXPECT_EQ(run.outcome(), "exit 0");
-    EXPECT_EQ(run.modesAfter(), run.modesBefore());
-    const PaneState after = pane.state();
-    bool chosenShown = false;
-    for (const auto& row : after.rows) {
-        if (row.rfind("zadej zvoleny kmitocet", 0) == 0)
-            chosenShown = row.size() >= 2 && row.substr(row.size() - 2) == "24";
-    }
-    EXPECT_TRUE(chosenShown) << "the chosen-frequency entry does not show 24\n" << after.describe();
-    EXPECT_TRUE(showsModel(pane, ended(shown(modelEnded(search + ahead), true)), "after the end",
-                           milliseconds(0)));
-}
-
-// ---------------------------------------------------------------------------
 // While a long search prints, a stop, a continue and a resize are acted on
 // between batches of output, so the screen at the end is the model's.
-
-// One flag of `stty -a` on the terminal, as "-echo" or "icanon".
-bool ttyFlagSet(const std::string& tty, const std::string& flag) {
-    std::istringstream settings(e2e::ttySettings(tty));
-    const std::set<std::string> flags{std::istream_iterator<std::string>(settings), {}};
-    return flags.count(flag) == 1;
-}
 
 // The bytes of whole lines waiting in a terminal's input queue.
 std::size_t queuedInput(const std::string& tty) {
@@ -618,18 +573,12 @@ std::size_t queuedInput(const std::string& tty) {
 // The keys of the long search of speed -1 at 5 V, but for its last Enter.
 const Script toTheErrorBeforeItsEnter = {text("-1"), key("Enter"), text("5")};
 
-// A long search started with its output held back: the Enter that starts
-// it waits in the terminal's queue while the program is stopped, tmux stops
-// draining, and the program goes on. It then waits in the middle of its
-// output, whatever the machine's speed.
-::testing::AssertionResult
-heldInTheSearch(ProgramInPane& run, pid_t& pid,
-                const Script& beforeLastEnter = toTheErrorBeforeItsEnter) {
+// With the keys that start a long search typed but for the last Enter:
+// that Enter waits in the terminal's queue while the program is stopped,
+// tmux stops draining, and the program goes on. It then waits in the middle
+// of its output, whatever the machine's speed; `pid` is the program's.
+::testing::AssertionResult heldFromTheLastEnter(ProgramInPane& run, pid_t& pid) {
     TmuxSession& pane = run.pane();
-    if (auto started = atSpeedPrompt(pane); !started)
-        return started;
-    if (auto played = play(pane, beforeLastEnter + Script{settle()}); !played)
-        return played;
     pid = run.pid();
     if (pid <= 0)
         return ::testing::AssertionFailure() << "the launcher did not tell the program's pid";
@@ -646,6 +595,27 @@ heldInTheSearch(ProgramInPane& run, pid_t& pid,
             [&] { return queuedInput(pane.paneTty()) == 0 && e2e::processState(pid) == 'S'; }))
         return ::testing::AssertionFailure()
                << "the program is not waiting in its output, state " << e2e::processState(pid);
+    return ::testing::AssertionSuccess();
+}
+
+// A long search on the full screen, held as above.
+::testing::AssertionResult
+heldInTheSearch(ProgramInPane& run, pid_t& pid,
+                const Script& beforeLastEnter = toTheErrorBeforeItsEnter) {
+    TmuxSession& pane = run.pane();
+    if (auto started = atSpeedPrompt(pane); !started)
+        return started;
+    if (auto played = play(pane, beforeLastEnter + Script{settle()}); !played)
+        return played;
+    return heldFromTheLastEnter(run, pid);
+}
+
+// Held in the search, then stopped, with tmux going again: keys typed now
+// come while the program is in the middle of its output.
+::testing::AssertionResult stoppedInTheSearch(ProgramInPane& run, pid_t& pid) {
+    if (::kill(pid, SIGSTOP) != 0 || !e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }))
+        return ::testing::AssertionFailure() << "the program did not stop";
+    run.pane().releaseOutput();
     return ::testing::AssertionSuccess();
 }
 
@@ -748,6 +718,33 @@ TEST_F(TerminalTest, ContinueDuringTheSearchLeavesNoStopForLater) {
     EXPECT_TRUE(endsAfterTheCheck(run));
 }
 
+// Keys typed while a long search prints are the next entries.
+TEST_F(TerminalTest, KeysTypedDuringALongSearchAreTheNextEntries) {
+    ProgramInPane run(KMITOCET_BINARY);
+    TmuxSession& pane = run.pane();
+    pid_t pid = 0;
+    ASSERT_TRUE(heldInTheSearch(run, pid, toTheCheckBeforeItsEnter));
+    ASSERT_TRUE(stoppedInTheSearch(run, pid));
+    const Script ahead = {text("24"), key("Enter"), text("1"), key("Enter")};
+    ASSERT_TRUE(play(pane, ahead));
+    ASSERT_TRUE(e2e::pollUntil([&] { return queuedInput(pane.paneTty()) >= 5; }))
+        << "the keys did not reach the terminal";
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+
+    ASSERT_TRUE(run.waitForEnd(milliseconds(60000))) << pane.state().describe();
+    EXPECT_EQ(run.outcome(), "exit 0");
+    EXPECT_EQ(run.modesAfter(), run.modesBefore());
+    const PaneState after = pane.state();
+    bool chosenShown = false;
+    for (const auto& row : after.rows) {
+        if (row.rfind("zadej zvoleny kmitocet", 0) == 0)
+            chosenShown = row.size() >= 2 && row.substr(row.size() - 2) == "24";
+    }
+    EXPECT_TRUE(chosenShown) << "the chosen-frequency entry does not show 24\n" << after.describe();
+    EXPECT_TRUE(showsModel(pane, ended(shown(modelEnded(longSearchToTheCheck + ahead), true)),
+                           "after the end", milliseconds(0)));
+}
+
 struct ResizeCase {
     const char* name;
     int columns;
@@ -777,9 +774,7 @@ TEST_P(TerminalResizeDuringOutput, EndsWithTheModelsScreenAtTheTopLeft) {
         // Stopped while it waits in its output, so the search has not ended
         // however fast it runs.
         ASSERT_TRUE(heldInTheSearch(run, pid));
-        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-        ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }));
-        pane.releaseOutput();
+        ASSERT_TRUE(stoppedInTheSearch(run, pid));
         pane.resize(c.columns, c.rows);
         PaneState resized;
         ASSERT_TRUE(pane.waitFor(
@@ -875,12 +870,6 @@ std::vector<std::string> terminalRows(const std::string& text, int columns, int 
     return shownRows;
 }
 
-// A trace line of the search, in a transcript.
-bool tracingInTranscript(const PaneState& state) {
-    return std::any_of(state.rows.begin(), state.rows.end(),
-                       [](const std::string& row) { return row.rfind(" f ", 0) == 0; });
-}
-
 struct SmallCase {
     const char* name;
     int columns;
@@ -968,61 +957,53 @@ std::optional<std::size_t> rowWith(const PaneState& state, std::string_view text
 // Keys typed while output is written stay unseen until their prompt, where
 // the transcript shows them; the end leaves the cursor on a line of its own.
 TEST_F(TerminalTest, SmallTerminalShowsKeysTypedDuringOutputAtTheirPrompts) {
-    // The search must be stopped while it still prints: a fast machine may
-    // have printed all of it by the time its first line shows, so a run
-    // that missed it is tried again, and the test fails if every run did.
-    constexpr int attempts = 5;
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
-        SCOPED_TRACE("attempt " + std::to_string(attempt));
-        ProgramInPane::Options options;
-        options.pane.columns = 60;
-        options.pane.rows = 15;
-        ProgramInPane run(KMITOCET_BINARY, options);
-        TmuxSession& pane = run.pane();
-        PaneState last;
-        const auto prompted = [&](std::string_view text) {
-            return pane.waitFor([&](const PaneState& s) { return rowWith(s, text).has_value(); },
-                                last);
-        };
-        ASSERT_TRUE(prompted("rychlost")) << last.describe();
-        pane.type("1E-40");
-        pane.press("Enter");
-        ASSERT_TRUE(prompted("5V)")) << last.describe();
-        pane.type("3");
-        pane.press("Enter");
-        ASSERT_TRUE(pane.waitFor(tracingInTranscript, last)) << last.describe();
-        const pid_t pid = run.pid();
-        ASSERT_GT(pid, 0);
-        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-        ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }));
-        ASSERT_TRUE(paneCaughtUp(pane, "stopped"));
-        const PaneState stopped = pane.state();
-        if (rowWith(stopped, checkPromptStart) || !ttyFlagSet(pane.paneTty(), "-echo")) {
-            ASSERT_EQ(::kill(pid, SIGCONT), 0);
-            ASSERT_LT(attempt, attempts) << "every search had ended before it was stopped";
-            continue;
-        }
-        pane.type("24");
-        pane.press("Enter");
-        pane.type("1");
-        pane.press("Enter");
-        const std::string_view ahead = "24\n1\n";
-        ASSERT_TRUE(e2e::pollUntil([&] { return queuedInput(pane.paneTty()) >= ahead.size(); }))
-            << "the keys did not reach the terminal";
-        // Not echoed into the middle of the trace.
-        ASSERT_TRUE(paneCaughtUp(pane, "typed"));
-        EXPECT_EQ(pane.state().rows, stopped.rows) << pane.state().describe();
-        ASSERT_EQ(::kill(pid, SIGCONT), 0);
-        ASSERT_TRUE(run.waitForEnd(milliseconds(60000))) << pane.state().describe();
-        EXPECT_EQ(run.outcome(), "exit 0");
-        EXPECT_EQ(run.modesAfter(), run.modesBefore());
-        const PaneState after = pane.state();
-        EXPECT_EQ(after.rows,
-                  terminalRows(runTranscript("1E-40\n3\n" + std::string(ahead)).text, 60, 15))
-            << after.describe();
-        EXPECT_EQ(after.cursorX, 0) << after.describe();
-        return;
-    }
+    ProgramInPane::Options options;
+    options.pane.columns = 60;
+    options.pane.rows = 15;
+    ProgramInPane run(KMITOCET_BINARY, options);
+    TmuxSession& pane = run.pane();
+    PaneState last;
+    const auto prompted = [&](std::string_view text) {
+        return pane.waitFor([&](const PaneState& s) { return rowWith(s, text).has_value(); }, last);
+    };
+    ASSERT_TRUE(prompted("rychlost")) << last.describe();
+    pane.type("1E-40");
+    pane.press("Enter");
+    ASSERT_TRUE(prompted("5V)")) << last.describe();
+    pane.type("3");
+    ASSERT_TRUE(pane.waitFor(
+        [&](const PaneState& s) {
+            const auto at = rowWith(s, "5V)");
+            return at && s.rows[*at].back() == '3';
+        },
+        last))
+        << last.describe();
+    // Stopped in the middle of the search, however fast it runs.
+    pid_t pid = 0;
+    ASSERT_TRUE(heldFromTheLastEnter(run, pid));
+    ASSERT_TRUE(stoppedInTheSearch(run, pid));
+    ASSERT_TRUE(paneCaughtUp(pane, "stopped"));
+    const PaneState stopped = pane.state();
+    ASSERT_FALSE(rowWith(stopped, checkPromptStart)) << stopped.describe();
+    pane.type("24");
+    pane.press("Enter");
+    pane.type("1");
+    pane.press("Enter");
+    const std::string_view ahead = "24\n1\n";
+    ASSERT_TRUE(e2e::pollUntil([&] { return queuedInput(pane.paneTty()) >= ahead.size(); }))
+        << "the keys did not reach the terminal";
+    // Not echoed into the middle of the trace.
+    ASSERT_TRUE(paneCaughtUp(pane, "typed"));
+    EXPECT_EQ(pane.state().rows, stopped.rows) << pane.state().describe();
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(run.waitForEnd(milliseconds(60000))) << pane.state().describe();
+    EXPECT_EQ(run.outcome(), "exit 0");
+    EXPECT_EQ(run.modesAfter(), run.modesBefore());
+    const PaneState after = pane.state();
+    EXPECT_EQ(after.rows,
+              terminalRows(runTranscript("1E-40\n3\n" + std::string(ahead)).text, 60, 15))
+        << after.describe();
+    EXPECT_EQ(after.cursorX, 0) << after.describe();
 }
 
 // Keys typed at one prompt past its Enter are echoed there by the terminal;
