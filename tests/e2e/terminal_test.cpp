@@ -830,13 +830,19 @@ TEST_F(TerminalTest, EndBySignalAfterAResizeLeavesTheRepaintedScreen) {
 
 TEST_F(TerminalTest, KeysTypedBeforeTheStartKeepTheirEnter) {
     e2e::TempDir dir;
-    dir.write("late.sh", "#!/bin/sh\nsleep 1\nexec " + std::string(KMITOCET_BINARY) + "\n");
+    // Started once the keys wait in the terminal's queue.
+    dir.write("late.sh", "#!/bin/sh\nwhile [ ! -e " + dir.file("go") +
+                             " ]; do sleep 0.01; done\nexec " + std::string(KMITOCET_BINARY) +
+                             "\n");
     ASSERT_EQ(::chmod(dir.file("late.sh").c_str(), 0755), 0);
     ProgramInPane run(dir.file("late.sh"));
     TmuxSession& pane = run.pane();
     ASSERT_GT(run.pid(), 0);
     const Script ahead = {text("500"), key("Enter"), text("4")};
     ASSERT_TRUE(play(pane, ahead));
+    ASSERT_TRUE(e2e::pollUntil([&] { return queuedInput(pane.paneTty()) >= 4; }))
+        << "the keys did not reach the terminal";
+    dir.write("go", "");
     EXPECT_TRUE(showsModel(pane, shown(modelWaiting(ahead), true), "once started"));
 }
 
