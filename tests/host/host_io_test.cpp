@@ -24,7 +24,8 @@ struct EndOnTermination : SignalService {
 // A signal that arrives after the keyboard has looked for one, but before
 // it blocks, must still end the wait. Here it is made to come at exactly
 // that moment: raised while blocked, it can only be taken inside the wait.
-// A wait that misses it would last until the input closes, 2 s later.
+// A wait that misses it would last until the input closes, 10 s later: a
+// machine however busy gets to the wait long before.
 TEST(FdKeyboardDeathTest, ASignalThatComesAsTheWaitBeginsEndsIt) {
     EXPECT_EXIT(
         {
@@ -38,7 +39,7 @@ TEST(FdKeyboardDeathTest, ASignalThatComesAsTheWaitBeginsEndsIt) {
             sigprocmask(SIG_BLOCK, &term, nullptr);
             ::raise(SIGTERM);
             std::thread closer([&] {
-                std::this_thread::sleep_for(std::chrono::seconds(2));
+                std::this_thread::sleep_for(std::chrono::seconds(10));
                 ::close(keys[1]);
             });
             closer.detach();
@@ -67,7 +68,8 @@ struct CountResizes : SignalService {
 // Esc must still be decided once the escape timeout has passed since it
 // came, not wait for a pause in the resizes. They are sent every
 // millisecond until the Esc comes out, or for far longer than the timeout
-// if it never does while they go on.
+// if it never does while they go on. The first is sent before the wait
+// begins, so at least one is acted on however the threads are scheduled.
 TEST(TerminalKeyboardDeathTest, ALoneEscIsDecidedWhileResizesKeepComing) {
     EXPECT_EXIT(
         {
@@ -77,6 +79,7 @@ TEST(TerminalKeyboardDeathTest, ALoneEscIsDecidedWhileResizesKeepComing) {
                 std::_Exit(3);
             const pthread_t reader = ::pthread_self();
             std::atomic<bool> decided{false};
+            std::atomic<bool> firstSent{false};
             bool gaveUp = false;
             std::thread resizer([&] {
                 const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -86,9 +89,12 @@ TEST(TerminalKeyboardDeathTest, ALoneEscIsDecidedWhileResizesKeepComing) {
                         return;
                     }
                     ::pthread_kill(reader, SIGWINCH);
+                    firstSent = true;
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
             });
+            while (!firstSent)
+                std::this_thread::yield();
             CountResizes service;
             TerminalKeyboard keyboard(keys[0], service);
             const Key key = keyboard.nextKey();
