@@ -40,6 +40,10 @@ constexpr std::string_view fullLoadOf500 = " 6            MHz";
 // needs to take a byte it waits for: the second half of a sequence comes
 // while the first waits for it.
 constexpr milliseconds splitGap{5};
+// The most the halves may have been apart, as this test saw it, for a run
+// to tell anything: a busy machine may keep the test from sending the
+// second half in time, and the program then rightly takes the Esc alone.
+constexpr milliseconds mostApart{30};
 
 std::optional<std::size_t> rowStarting(const PaneState& pane, std::string_view text) {
     for (std::size_t i = 0; i < pane.rows.size(); ++i)
@@ -187,16 +191,21 @@ std::optional<long long> bytesRead(pid_t pid) {
 }
 
 // Checked every fifth of a millisecond: the time it takes to notice is
-// part of the gap between the halves.
-bool waitUntilRead(pid_t pid, long long count) {
+// part of the gap between the halves. Gives the time of the last look that
+// found them not yet read (`sent` at the latest), so the read came after it.
+std::optional<std::chrono::steady_clock::time_point>
+waitUntilRead(pid_t pid, long long count, std::chrono::steady_clock::time_point sent) {
+    auto unread = sent;
     const auto deadline = std::chrono::steady_clock::now() + e2e::defaultTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
+        const auto lookedAt = std::chrono::steady_clock::now();
         const auto read = bytesRead(pid);
         if (read && *read >= count)
-            return true;
+            return unread;
+        unread = lookedAt;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    return false;
+    return std::nullopt;
 }
 
 // Esc reaches the program alone and waits for the rest; "[D" comes a few
@@ -204,32 +213,46 @@ bool waitUntilRead(pid_t pid, long long count) {
 // A wait much shorter than the one the program promises takes the Esc on
 // its own, and "[D" as two characters of the entry.
 TEST_F(KeyTiming, ArrowKeyInTwoWritesAFewMillisecondsApartIsLeft) {
-    KeysTerminal keys;
-    e2e::TempDir dir;
-    dir.write("keys-from-tty.sh",
-              "#!/bin/sh\nexec " + std::string(KMITOCET_BINARY) + " < " + keys.path() + "\n");
-    ASSERT_EQ(::chmod(dir.file("keys-from-tty.sh").c_str(), 0755), 0);
-    ProgramInPane run(dir.file("keys-from-tty.sh"));
-    TmuxSession& pane = run.pane();
-    const pid_t pid = run.pid();
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(showsSpeedEntry(pane, ""));
-    ASSERT_TRUE(keys.send("5000"));
-    ASSERT_TRUE(showsSpeedEntry(pane, "5000"));
+    constexpr int attempts = 5;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        KeysTerminal keys;
+        e2e::TempDir dir;
+        dir.write("keys-from-tty.sh",
+                  "#!/bin/sh\nexec " + std::string(KMITOCET_BINARY) + " < " + keys.path() + "\n");
+        ASSERT_EQ(::chmod(dir.file("keys-from-tty.sh").c_str(), 0755), 0);
+        ProgramInPane run(dir.file("keys-from-tty.sh"));
+        TmuxSession& pane = run.pane();
+        const pid_t pid = run.pid();
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(showsSpeedEntry(pane, ""));
+        ASSERT_TRUE(keys.send("5000"));
+        ASSERT_TRUE(showsSpeedEntry(pane, "5000"));
 
-    const auto before = bytesRead(pid);
-    ASSERT_TRUE(before.has_value()) << "cannot see what the program read";
-    ASSERT_TRUE(keys.send("\x1b"));
-    ASSERT_TRUE(waitUntilRead(pid, *before + 1)) << "the program did not read the Esc";
-    std::this_thread::sleep_for(splitGap);
-    ASSERT_TRUE(keys.send("[D\r"));
-    EXPECT_TRUE(showsFullLoad(pane, fullLoadOf500));
+        const auto before = bytesRead(pid);
+        ASSERT_TRUE(before.has_value()) << "cannot see what the program read";
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(keys.send("\x1b"));
+        const auto unread = waitUntilRead(pid, *before + 1, sent);
+        ASSERT_TRUE(unread.has_value()) << "the program did not read the Esc";
+        std::this_thread::sleep_for(splitGap);
+        ASSERT_TRUE(keys.send("[D\r"));
+        const auto apart = std::chrono::steady_clock::now() - *unread;
+        if (apart > mostApart) {
+            ASSERT_LT(attempt, attempts) << "the halves were never sent close enough together";
+            continue;
+        }
+        EXPECT_TRUE(showsFullLoad(pane, fullLoadOf500))
+            << "the halves came at most "
+            << std::chrono::duration_cast<std::chrono::microseconds>(apart).count() << " us apart";
 
-    // The keys' terminal going away while a key is awaited is the end of
-    // the input, not a failure to read it.
-    keys.hangUp();
-    ASSERT_TRUE(run.waitForEnd()) << pane.state().describe();
-    EXPECT_EQ(run.outcome(), "exit 0") << pane.state().describe();
+        // The keys' terminal going away while a key is awaited is the end of
+        // the input, not a failure to read it.
+        keys.hangUp();
+        ASSERT_TRUE(run.waitForEnd()) << pane.state().describe();
+        EXPECT_EQ(run.outcome(), "exit 0") << pane.state().describe();
+        return;
+    }
 }
 
 } // namespace
