@@ -25,5 +25,9 @@ ensure_packages() {
     esac
   done
   echo "installing Debian packages: ${missing[*]}" >&2
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  # Another apt-get at work (an install test, the machine's own updates) is
+  # waited for rather than taken as a failure.
+  local wait=(-o DPkg::Lock::Timeout=300)
+  apt-get "${wait[@]}" update -qq &&
+    DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" install -y -qq "${missing[@]}" >/dev/null
 }
