@@ -129,11 +129,13 @@ std::optional<std::string_view> CommandArguments::value(std::string_view option)
     return found->second;
 }
 
+void refuse(const CommandSyntax& syntax, const std::string& what) {
+    throw UsageError{what + "; try 'kmitocet " + std::string(syntax.name) + " --help'"};
+}
+
 CommandArguments readArguments(const std::vector<std::string_view>& arguments,
                                const CommandSyntax& syntax) {
-    const auto fail = [&syntax](const std::string& what) {
-        throw UsageError{what + "; try 'kmitocet " + std::string(syntax.name) + " --help'"};
-    };
+    const auto fail = [&syntax](const std::string& what) { refuse(syntax, what); };
     CommandArguments read;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {

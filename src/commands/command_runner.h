@@ -107,6 +107,9 @@ struct CommandArguments {
     std::optional<std::string_view> value(std::string_view option) const;
 };
 
+// Bad input of the command: `what` with the pointer to its help.
+[[noreturn]] void refuse(const CommandSyntax& syntax, const std::string& what);
+
 // Reads the options in order: "--help" throws HelpAsked, unless an option
 // before it was refused. Throws UsageError for an option the command does
 // not know, one given twice, without its value, with an empty one or with

@@ -17,10 +17,18 @@
 
 namespace {
 
+// A figure beyond the tolerance asked of it; nothing is beyond what was not
+// asked.
+bool uartBeyond(const CrystalQuestions& asked, const CrystalRow& row) {
+    return asked.baud && !withinBaudError(*row.uart, asked.baudErrorPercent);
+}
+
+bool frameBeyond(const CrystalQuestions& asked, const CrystalRow& row) {
+    return asked.frame && !withinFrameError(*row.frame, asked.frameErrorPpm);
+}
+
 bool meetsAsked(const CrystalRow& row, const CrystalQuestions& asked) {
-    if (asked.baud && !withinBaudError(*row.uart, asked.baudErrorPercent))
-        return false;
-    return !asked.frame || withinFrameError(*row.frame, asked.frameErrorPpm);
+    return !uartBeyond(asked, row) && !frameBeyond(asked, row);
 }
 
 } // namespace
@@ -153,16 +161,25 @@ std::string headLine(std::string_view label, const std::string& value) {
     return text + value;
 }
 
+// The rate asked of the UART, "9600 baud within 1 %".
+std::string baudAsked(const CrystalQuestions& asked) {
+    return std::to_string(*asked.baud) + " baud within " + figure(asked.baudErrorPercent) + " %";
+}
+
+// The frame's tolerance, "within 50 ppm".
+std::string frameToleranceAsked(const CrystalQuestions& asked) {
+    return "within " + figure(asked.frameErrorPpm) + " ppm";
+}
+
 // What was asked, in words: "9600 baud within 1 % and a 10 ms frame within
 // 50 ppm".
 std::string askedText(const CrystalQuestions& asked) {
     std::string text;
     if (asked.baud)
-        text =
-            std::to_string(*asked.baud) + " baud within " + figure(asked.baudErrorPercent) + " %";
+        text = baudAsked(asked);
     if (asked.frame)
-        text += (text.empty() ? "a " : " and a ") + milliseconds(*asked.frame) +
-                " ms frame within " + figure(asked.frameErrorPpm) + " ppm";
+        text += (text.empty() ? "a " : " and a ") + milliseconds(*asked.frame) + " ms frame " +
+                frameToleranceAsked(asked);
     return text;
 }
 
@@ -185,11 +202,10 @@ std::vector<std::string> headLines(const CrystalsReport& report) {
     std::vector<std::string> lines = designHead(report.design);
     const CrystalQuestions& asked = report.asked;
     if (asked.baud)
-        lines.push_back(headLine("UART", std::to_string(*asked.baud) + " baud within " +
-                                             figure(asked.baudErrorPercent) + " %"));
+        lines.push_back(headLine("UART", baudAsked(asked)));
     if (asked.frame)
-        lines.push_back(headLine("frame", milliseconds(*asked.frame) + " ms within " +
-                                              figure(asked.frameErrorPpm) + " ppm"));
+        lines.push_back(
+            headLine("frame", milliseconds(*asked.frame) + " ms " + frameToleranceAsked(asked)));
     if (asked.battery)
         lines.push_back(
             headLine("battery", figure(asked.battery->capacity) + " mAh, board " +
@@ -235,14 +251,6 @@ std::string table(const std::vector<Cells>& rows) {
 // A figure beyond the tolerance asked carries this mark.
 constexpr char beyondMark = '!';
 
-bool uartBeyond(const CrystalsReport& report, const CrystalRow& row) {
-    return report.asked.baud && !withinBaudError(*row.uart, report.asked.baudErrorPercent);
-}
-
-bool frameBeyond(const CrystalsReport& report, const CrystalRow& row) {
-    return report.asked.frame && !withinFrameError(*row.frame, report.asked.frameErrorPpm);
-}
-
 // A mark stands beside its figure, with a blank where a row has none, so
 // the figures stay aligned; a column no row marks has no blanks either.
 std::string marked(std::string figureText, bool mark, bool column, char symbol) {
@@ -278,16 +286,16 @@ Cells textCells(const CrystalsReport& report, std::size_t i, bool ratingMarks, b
         cells.push_back(std::to_string(row.uart->baud));
         cells.push_back(std::to_string(row.uart->smod));
         cells.push_back(hex(row.uart->th1, th1Digits));
-        cells.push_back(
-            marked(figure(row.uart->errorPercent), uartBeyond(report, row), uartMarks, beyondMark));
+        cells.push_back(marked(figure(row.uart->errorPercent), uartBeyond(report.asked, row),
+                               uartMarks, beyondMark));
     } else {
         cells.insert(cells.end(), 4, "-");
     }
     if (row.frame) {
         cells.push_back(hex(row.frame->reload, reloadDigits));
         cells.push_back(std::to_string(row.frame->interruptsPerFrame));
-        cells.push_back(
-            marked(figure(row.frame->errorPpm), frameBeyond(report, row), frameMarks, beyondMark));
+        cells.push_back(marked(figure(row.frame->errorPpm), frameBeyond(report.asked, row),
+                               frameMarks, beyondMark));
         cells.push_back(figure(row.frame->driftSecondsPerDay));
     }
     if (row.battery)
@@ -315,9 +323,9 @@ std::string crystalsText(const CrystalsReport& report) {
     text += '\n';
     if (report.rows.empty())
         return text + "no standard crystal lies above the full-load frequency and at most 24 MHz\n";
-    const auto any = [&](bool (*beyond)(const CrystalsReport&, const CrystalRow&)) {
+    const auto any = [&](bool (*beyond)(const CrystalQuestions&, const CrystalRow&)) {
         return std::any_of(report.rows.begin(), report.rows.end(),
-                           [&](const CrystalRow& row) { return beyond(report, row); });
+                           [&](const CrystalRow& row) { return beyond(report.asked, row); });
     };
     const bool ratingMarks = anyBeyondRating(report);
     const bool uartMarks = any(uartBeyond);
@@ -458,8 +466,7 @@ SingleReal readSelfDischarge(std::string_view argument) {
 // would change nothing.
 void requireWith(const CommandArguments& read, std::string_view option, std::string_view needed) {
     if (read.has(option) && !read.has(needed))
-        throw UsageError{std::string(option) + " needs " + std::string(needed) +
-                         "; try 'kmitocet crystals --help'"};
+        refuse(crystalsSyntax, std::string(option) + " needs " + std::string(needed));
 }
 
 CrystalQuestions readQuestions(const CommandArguments& read) {
