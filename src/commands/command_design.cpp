@@ -55,13 +55,20 @@ SearchedDesign searchDesign(const DesignPoint& point, CheckPoints& checks) {
 
 namespace {
 
+// The width of a head line's label: "least current" and its blanks.
+constexpr std::size_t headLabelWidth = 22;
+
 std::string line(std::string_view label, ExtendedReal value, std::string_view unit) {
-    std::string text(label);
-    text.resize(headLabelWidth, ' ');
-    return text + figure(value) + " " + std::string(unit);
+    return headLine(label, figure(value) + " " + std::string(unit));
 }
 
 } // namespace
+
+std::string headLine(std::string_view label, const std::string& value) {
+    std::string text(label);
+    text.resize(headLabelWidth, ' ');
+    return text + value;
+}
 
 std::vector<std::string> designHead(const SearchedDesign& design) {
     const ModelState& s = design.state;

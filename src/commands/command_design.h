@@ -41,9 +41,9 @@ void searchDesign(SearchedDesign& design, CheckPoints& checks, ProbeObserver& ob
 // The same, for a caller that needs no probe.
 SearchedDesign searchDesign(const DesignPoint& point, CheckPoints& checks);
 
-// The width of a head line's label, the value after it: "least current"
-// and its blanks.
-inline constexpr std::size_t headLabelWidth = 22;
+// A line of a command's head: the label padded to one width, the value
+// after it, "least current         6.574121 mA".
+std::string headLine(std::string_view label, const std::string& value);
 
 // The search's result, line by line, as the dialogue reports it after the
 // search: the full-load frequency, the probe it stopped at, the least

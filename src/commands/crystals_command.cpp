@@ -155,12 +155,6 @@ std::string milliseconds(FrameLength frame) {
 
 // ---- Head -------------------------------------------------------------------
 
-std::string headLine(std::string_view label, const std::string& value) {
-    std::string text(label);
-    text.resize(headLabelWidth, ' ');
-    return text + value;
-}
-
 // The rate asked of the UART, "9600 baud within 1 %".
 std::string baudAsked(const CrystalQuestions& asked) {
     return std::to_string(*asked.baud) + " baud within " + figure(asked.baudErrorPercent) + " %";
