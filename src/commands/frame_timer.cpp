@@ -2,6 +2,7 @@
 
 #include "commands/rounded_quotient.h"
 #include "console/exact_integer.h"
+#include "model/design.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,13 +12,12 @@ namespace {
 using Exact = __int128;
 
 constexpr long timerCounts = 65'536; // a 16-bit timer's period at its longest
-constexpr int crystalPeriodsPerCycle = 12;
 constexpr std::int64_t picosecondsPerSecond = 1'000'000'000'000;
 constexpr int ppmPerUnit = 1'000'000;
 constexpr int secondsPerDay = 86'400;
 
 // Picoseconds of one machine cycle, times the crystal's hertz.
-constexpr Exact cycleTimesHertz = Exact{crystalPeriodsPerCycle} * picosecondsPerSecond;
+constexpr Exact cycleTimesHertz = Exact{design::periodsPerMachineCycle} * picosecondsPerSecond;
 
 // The frame and the real frame, both times the crystal's hertz in
 // picoseconds: n = nominal / cycleTimesHertz, k x c = real / cycleTimesHertz.

@@ -9,15 +9,17 @@ namespace {
 
 constexpr std::array<long, 10> fastestFirst{115200, 57600, 38400, 19200, 9600,
                                             4800,   2400,  1200,  600,   300};
-// Timer 1 overflows in one bit time of the UART's variable-rate modes.
+// Timer 1 overflows in one bit time of the UART's variable-rate modes, and
+// counts one a machine cycle: crystal periods a bit, for each count of the
+// divisor 256 - TH1 (halved by SMOD).
 constexpr int overflowsPerBit = 32;
+constexpr int periodsPerBitAndCount = design::periodsPerMachineCycle * overflowsPerBit;
 
 constexpr long smallestDivisor = 1;  // TH1 = 255
 constexpr long largestDivisor = 256; // TH1 = 0, the 8-bit timer's whole period
 
 ExtendedReal rateMade(long hertz, int smod, int th1) {
-    const ExtendedReal divisor = multiply(multiply(design::periodsPerMachineCycle, overflowsPerBit),
-                                          subtract(largestDivisor, th1));
+    const ExtendedReal divisor = multiply(periodsPerBitAndCount, subtract(largestDivisor, th1));
     return multiply(divide(hertz, divisor), smod == 1 ? 2 : 1);
 }
 
@@ -34,8 +36,7 @@ UartSetting nearestSetting(long hertz, long baud) {
     std::optional<UartSetting> nearest;
     for (int smod = 0; smod <= 1; ++smod) {
         const ExtendedReal exact =
-            divide(multiply(hertz, smod == 1 ? 2 : 1),
-                   multiply(multiply(design::periodsPerMachineCycle, overflowsPerBit), baud));
+            divide(multiply(hertz, smod == 1 ? 2 : 1), multiply(periodsPerBitAndCount, baud));
         const ExtendedReal below = floorOf(exact);
         for (const ExtendedReal candidate : {below, add(below, 1)}) {
             const ExtendedReal divisor =
