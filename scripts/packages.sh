@@ -1,8 +1,9 @@
 # shellcheck shell=bash
 # Sourced by the scripts that need Debian packages. ensure_packages installs
 # those of its arguments that are missing, with apt-get when run as root,
-# saying which, and otherwise names them and fails. A package named for another architecture
-# (libmpfr-dev:arm64) has dpkg take that architecture first.
+# saying which, and otherwise names them and fails. A package named for
+# another architecture (libmpfr-dev:arm64) has dpkg take that architecture
+# first.
 ensure_packages() {
   local missing=() package
   for package in "$@"; do
