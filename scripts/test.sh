@@ -28,6 +28,9 @@ packages=(cmake g++ make libgtest-dev libmpfr-dev tmux clang-format clang libcla
 # installed one, dpkg-dev's dpkg-shlibdeps gives the package its Depends,
 # lintian checks it.
 packages+=(groff-base man-db dpkg-dev lintian)
+# setfacl and setfattr give the files an SVG replaces their ACLs and
+# extended attributes.
+packages+=(acl attr)
 . scripts/packages.sh
 ensure_packages "${packages[@]}"
 
