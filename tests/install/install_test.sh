@@ -3,9 +3,12 @@
 #   install_test.sh package BUILD_DIR VERSION CMAKE CPACK
 #     `cmake --install --strip` into a scratch prefix, then the Debian
 #     package made by `cpack`: its files, its fields, lintian's verdict, the
-#     program unpacked from it, and (as root) the package installed into the
-#     system, used and removed again; without root that part is skipped
-#     (status 77).
+#     program and manual page unpacked from it and used there; and, only
+#     with KMITOCET_TEST_SYSTEM_INSTALL=1 and as root, the package installed
+#     into the system, used and removed again (without root, status 77).
+#   install_test.sh leaves-system BUILD_DIR VERSION CMAKE CPACK
+#     The package test without KMITOCET_TEST_SYSTEM_INSTALL leaves dpkg's
+#     list of packages and its logs as they were.
 #   install_test.sh manual MANUAL_PAGE VERSION
 #     The manual page renders without a warning.
 #   install_test.sh readme-session README PROGRAM
@@ -146,11 +149,67 @@ package() {
   dpkg-query -W -f='${Depends}' libmpfr6 | grep -q 'libgmp10' ||
     fail "libmpfr6 does not bring libgmp10: $(dpkg-query -W -f='${Depends}' libmpfr6)"
 
+  unpacked_use "$root"
+  # Installing into the system changes the machine the tests run on, so it
+  # is done only when asked for, as CI does on its throw-away machines.
+  [ "${KMITOCET_TEST_SYSTEM_INSTALL:-0}" = 1 ] || return 0
   if [ "$(id -u)" != 0 ]; then
     echo "not root: the package is not installed into the system"
     exit 77
   fi
   system_install "$deb"
+}
+
+# The package's files used where they were unpacked: the program against
+# the system's shared libraries, its manual page read with man.
+unpacked_use() {
+  local root=$1
+  local program="$root/usr/bin/kmitocet"
+  expect_shared_libraries "$program"
+  readme_session "$here/../../README.md" "$program"
+  MANPAGER=cat MANWIDTH=80 man -l "$root/usr/share/man/man1/kmitocet.1.gz" >"$scratch/man" 2>&1 ||
+    fail "man -l on the unpacked page: $(cat "$scratch/man")"
+  grep -q "kmitocet $version" "$scratch/man" || fail "the unpacked manual page is not of version $version"
+}
+
+# Nothing the program needs is missing, and MPFR, GMP and the C++ run-time
+# are the system's shared libraries.
+expect_shared_libraries() {
+  local program=$1 library
+  ldd "$program" >"$scratch/ldd" || fail "ldd $program: $(cat "$scratch/ldd")"
+  if grep -q 'not found' "$scratch/ldd"; then
+    fail "$program misses libraries:"$'\n'"$(cat "$scratch/ldd")"
+  fi
+  for library in libmpfr.so.6 libgmp.so.10 libstdc++.so.6 libgcc_s.so.1; do
+    awk -v lib="$library" '$1 == lib && $2 == "=>" && $3 ~ /^\// {found = 1} END {exit !found}' \
+      "$scratch/ldd" ||
+      fail "$program does not load the shared $library:"$'\n'"$(cat "$scratch/ldd")"
+  done
+}
+
+# What the system's package manager knows and has logged, before and after
+# the package test run without being asked to install: the same.
+leaves_system() {
+  local state_before="$scratch/state-before" state_after="$scratch/state-after"
+  system_package_state >"$state_before"
+  env -u KMITOCET_TEST_SYSTEM_INSTALL "$0" package "$@" >"$scratch/package.log" 2>&1 ||
+    fail "the package test failed:"$'\n'"$(cat "$scratch/package.log")"
+  system_package_state >"$state_after"
+  diff -u "$state_before" "$state_after" >"$scratch/state.diff" ||
+    fail "the package test changed the system's packages:"$'\n'"$(cat "$scratch/state.diff")"
+}
+
+system_package_state() {
+  dpkg -l
+  local log
+  for log in /var/log/dpkg.log /var/log/apt/history.log; do
+    if [ -e "$log" ]; then
+      echo "$log: $(wc -c <"$log") bytes, $(sha256sum <"$log")"
+    else
+      echo "$log: none"
+    fi
+  done
+  [ ! -e /usr/bin/kmitocet ] || echo "/usr/bin/kmitocet: $(sha256sum </usr/bin/kmitocet)"
 }
 
 # A program without its symbol table and debugging sections.
@@ -227,17 +286,9 @@ system_install() {
   # Whatever fails from here on, the package does not stay.
   trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq kmitocet >/dev/null 2>&1; rm -rf "$scratch"' EXIT
 
-  local program=/usr/bin/kmitocet library
+  local program=/usr/bin/kmitocet
   expect_version "$program"
-  ldd "$program" >"$scratch/ldd" || fail "ldd $program: $(cat "$scratch/ldd")"
-  if grep -q 'not found' "$scratch/ldd"; then
-    fail "the installed program misses libraries:"$'\n'"$(cat "$scratch/ldd")"
-  fi
-  for library in libmpfr.so.6 libgmp.so.10 libstdc++.so.6 libgcc_s.so.1; do
-    awk -v lib="$library" '$1 == lib && $2 == "=>" && $3 ~ /^\// {found = 1} END {exit !found}' \
-      "$scratch/ldd" ||
-      fail "the installed program does not load the shared $library:"$'\n'"$(cat "$scratch/ldd")"
-  done
+  expect_shared_libraries "$program"
   readme_session "$here/../../README.md" "$program"
   MANPAGER=cat MANWIDTH=80 man kmitocet >"$scratch/man" 2>&1 || fail "man kmitocet: $(cat "$scratch/man")"
   grep -q "kmitocet $version" "$scratch/man" || fail "man kmitocet shows no page of version $version"
@@ -318,12 +369,13 @@ user_build() {
 
 case "${1:-}" in
 package) package "$2" "$3" "$4" "$5" ;;
+leaves-system) leaves_system "$2" "$3" "$4" "$5" ;;
 manual) manual "$2" "$3" ;;
 readme-session) readme_session "$2" "$3" ;;
 user-build) user_build "$2" "$3" "$4" "$5" ;;
 *)
-  echo "usage: $0 package BUILD_DIR VERSION CMAKE CPACK | manual PAGE VERSION | readme-session README PROGRAM |" \
-    "user-build SOURCE CMAKE GENERATOR CXX" >&2
+  echo "usage: $0 package|leaves-system BUILD_DIR VERSION CMAKE CPACK | manual PAGE VERSION |" \
+    "readme-session README PROGRAM | user-build SOURCE CMAKE GENERATOR CXX" >&2
   exit 2
   ;;
 esac
