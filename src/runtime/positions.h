@@ -6,13 +6,16 @@
 // Positions: the number the run-time error report prints after
 // "at pgm-ctr:" to say where the run stopped. Every check point (after a
 // store or a decision) and every print statement with a number item has its
-// own, so no two may be the same (a test checks it). The seven at which a
+// own, so no two may be the same (a test checks it). The eight at which a
 // fault can actually be met are fixed, since users read them in the report:
 // 291 and 807 (an entered speed or voltage beyond the single range), 991
 // (a speed of 0: zero divided by zero), 1372 (a negative speed's probe past
 // the single range), 1442, 1796 and 2329 (the menu answer, the chosen
-// frequency and the closing answer beyond the single range). The others
-// are only ordered by where they stand in the dialogue.
+// frequency and the closing answer beyond the single range), and 1880 (a
+// chosen frequency of 0 after a negative speed so small that its search
+// stops at once: the full load is negative, so 0 is not refused as below
+// it, and the share of time is divided by 0). The others are only ordered
+// by where they stand in the dialogue.
 namespace positions {
 
 // Lines of the model's table of supplies: each has its own positions below,

@@ -18,6 +18,11 @@ TEST(RunErrorReport, StandsAfterOneEmptyLineWithNothingAfterIt) {
         {"500\n3.5E38\n", "(3 nebo 5V)                    3.5E38", 6, 807},
         {"1000\n5\n1e39\n", "znovu      (2)1e39", 6, 1442},
         {"500\n5\n1E39\n", "zadej zvoleny kmitocet [MHz]   1E39", 6, 1796},
+        // A negative speed whose search cannot move leaves a negative full
+        // load: a chosen 0 is not below it, and the share of time divides
+        // by it.
+        {"-6.432805e-42\n5\n1\n0\n", "zadej zvoleny kmitocet [MHz]   0", 11, 1880},
+        {"-1.19E-41\n3\n1\n\n", "zadej zvoleny kmitocet [MHz]   ", 11, 1880},
         {"500\n5\n12\n3.4028236E38\n", "0 = opakuj,  1 = konec   3.4028236E38", 6, 2329},
     };
     for (const Case& c : cases) {

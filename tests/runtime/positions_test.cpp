@@ -24,6 +24,7 @@ TEST(Positions, TheReportedOnesAreFixed) {
     EXPECT_EQ(positions::search::nextProbe, 1372);
     EXPECT_EQ(positions::menu::choice, 1442);
     EXPECT_EQ(positions::check::chosen, 1796);
+    EXPECT_EQ(positions::check::model.utilisation, 1880);
     EXPECT_EQ(positions::dialogue::repeat, 2329);
 }
 
