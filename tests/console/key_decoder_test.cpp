@@ -117,6 +117,7 @@ TEST(KeyDecoder, OtherSequencesAreOneKeyWithoutACode) {
         {"Linux console F1 to F5",
          {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"},
          {noCode, noCode, noCode, noCode, noCode}},
+        {"[ after a parameter ends the sequence", {"\x1b[1[A"}, {noCode, chr('A')}},
         {"Ctrl+Left is not Left", {"\x1b[1;5D"}, {noCode}},
         {"Shift+Left is not Left", {"\x1b[1;2D"}, {noCode}},
         {"Left with a parameter is not Left", {"\x1b[2D"}, {noCode}},
@@ -151,6 +152,9 @@ TEST(KeyDecoder, SequencesLikePasteMarkersAreKeysWithoutACode) {
         {"a longer number", {"\x1b[2000~\x1b[1200~"}, {noCode, noCode}},
         {"a leading zero", {"\x1b[0200~\x1b[00201~"}, {noCode, noCode}},
         {"leading digits of a large number", {"\x1b[99999999200~"}, {noCode}},
+        // 2^32 + 200 and 2^32 + 201: a parameter kept in 32 bits without a
+        // bound would come out as a marker and swallow the key.
+        {"a number that wraps to a marker", {"\x1b[4294967496~\x1b[4294967497~"}, {noCode, noCode}},
         {"modified", {"\x1b[200;5~\x1b[1;201~"}, {noCode, noCode}},
         {"private", {"\x1b[?200~"}, {noCode}},
         {"another final byte", {"\x1b[200D\x1b[201z"}, {noCode, noCode}},
