@@ -709,10 +709,19 @@ TEST(TerminalBackend, EntryOfEveryByteSendsOnlyPrintablesGlyphsAndKnownControls)
 TEST(TerminalBackend, RepaintRestoresAScrambledTerminal) {
     const Layout layout{80, 80, true, false};
     std::mt19937 random(7);
-    // While a key is awaited mid-dialogue, once with the bottom line's scroll
-    // still due (an entry ending in the last column of row 24).
-    for (const bool scrollPending : {false, true}) {
-        const std::string input = atTheBottom + (scrollPending ? fillsTheRow : "12");
+    // While a key is awaited mid-dialogue, also with the bottom line's scroll
+    // still due (an entry ending in the last column of row 24), where a blank
+    // in that column is not drawn with its row but the cursor still waits
+    // after it.
+    struct Waiting {
+        std::string input;
+        bool scrollPending;
+    };
+    for (const Waiting& waiting :
+         {Waiting{atTheBottom + "12", false}, Waiting{atTheBottom + fillsTheRow, true},
+          Waiting{atTheBottom + std::string(48, '7') + " ", true}}) {
+        const std::string& input = waiting.input;
+        const bool scrollPending = waiting.scrollPending;
         Rig rig(layout);
         ScriptedKeyboard keyboard(input);
         keyboard.pauseAtEnd();
