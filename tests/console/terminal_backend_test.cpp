@@ -749,6 +749,48 @@ TEST(TerminalBackend, RepaintRestoresAScrambledTerminal) {
     }
 }
 
+// The host ends the last line itself when the run stops in its middle, so
+// that what the shell writes next starts a line of its own.
+TEST(TerminalBackend, EndsMidLineUntilTheLastLineIsEnded) {
+    struct Ending {
+        const char* what;
+        void (*print)(Screen&);
+        bool midLine;
+    };
+    const Ending endings[] = {
+        {"nothing printed", [](Screen&) {}, false},
+        {"text", [](Screen& screen) { screen.printText("text"); }, true},
+        {"text and a line end",
+         [](Screen& screen) {
+             screen.printText("text");
+             screen.endLine();
+         },
+         false},
+        {"a row filled to its last column",
+         [](Screen& screen) { screen.putChars(std::string(80, 'x')); }, false},
+        {"the bottom row filled to its last column",
+         [](Screen& screen) { screen.putChars(std::string(24 * 80, 'x')); }, true},
+        {"the bottom row filled and ended",
+         [](Screen& screen) {
+             screen.putChars(std::string(24 * 80, 'x'));
+             screen.endLine();
+         },
+         false},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.what);
+        Rig rig(Layout{80, 80, true, false});
+        rig.backend.takeOver();
+        rig.screen.clearScreen();
+        ending.print(rig.screen);
+        rig.backend.giveBack(rig.screen);
+        EXPECT_EQ(rig.backend.endsMidLine(rig.screen), ending.midLine);
+        // As the terminal has it: a cursor waiting after the last column is
+        // not at the start of a line either.
+        EXPECT_EQ(ending.midLine, rig.vt.column() != 1 || rig.vt.wrapPending());
+    }
+}
+
 TEST(TerminalBackend, TakeOverSetsTheWindowEndsMarkedPastesAndGiveBackKeepsTheCursor) {
     const Layout layout{80, 80, true, false};
     for (const bool endInLastColumn : {false, true}) {
