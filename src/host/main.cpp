@@ -128,6 +128,14 @@ int main(int argc, char** argv) {
     // allocate before its check of the memory.
     if (argc <= 1)
         return startProgram();
+    // The same check for every other path, before its first allocation: in
+    // a process this short of memory the C++ run-time's emergency store for
+    // exceptions was not granted either, so a failed allocation could not
+    // even be thrown, and the process would abort.
+    if (!memoryGranted()) {
+        tellOnStandardError("out of memory", "");
+        return outOfMemoryStatus;
+    }
     try {
         const Invocation invocation = readCommandLine(argc, argv, subcommands());
         switch (invocation.kind) {

@@ -1,0 +1,165 @@
+// The built program started under a limit on its address space (`ulimit
+// -v`), on every way it can start: each ends by doing its work or by
+// saying that the memory ran out, never by an abort, at every limit from
+// the lowest one the system can load it under to well past the one its
+// work needs.
+
+#include "e2e/tmux_session.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string program = KMITOCET_BINARY;
+
+struct LimitedRun {
+    bool exited = false;
+    int status = -1; // the exit status, or the signal when not exited
+    std::string out;
+    std::string err;
+};
+
+std::ostream& operator<<(std::ostream& os, const LimitedRun& run) {
+    return os << (run.exited ? "exit " : "signal ") << run.status << ", stdout \""
+              << run.out.substr(0, 80) << "\", stderr \"" << run.err.substr(0, 200) << "\"";
+}
+
+// The program with these arguments, the dialogue's keys on standard input,
+// under `ulimit -v kb` when kb is not 0.
+LimitedRun runLimited(const e2e::TempDir& dir, const std::vector<std::string>& arguments, long kb) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argp;
+    for (std::string& argument : argv)
+        argp.push_back(argument.data());
+    argp.push_back(nullptr);
+    const std::string keys = dir.file("keys");
+    const std::string out = dir.file("out");
+    const std::string err = dir.file("err");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int in = ::open(keys.c_str(), O_RDONLY);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || o < 0 || e < 0 || ::dup2(in, STDIN_FILENO) < 0 ||
+            ::dup2(o, STDOUT_FILENO) < 0 || ::dup2(e, STDERR_FILENO) < 0)
+            ::_exit(126);
+        const struct rlimit noCore { 0, 0 };
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        if (kb > 0) {
+            const rlimit limit{static_cast<rlim_t>(kb) * 1024, static_cast<rlim_t>(kb) * 1024};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        ::execv(argp[0], argp.data());
+        ::_exit(127);
+    }
+    LimitedRun run;
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+        ADD_FAILURE() << "fork or wait failed";
+        return run;
+    }
+    run.exited = WIFEXITED(status);
+    run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    run.out = dir.read("out").value_or("");
+    run.err = dir.read("err").value_or("");
+    return run;
+}
+
+// The loader's or the C library's own failure to set the process up
+// (their messages vary with what they could not map); the program never
+// exits with 127.
+bool notLoaded(const LimitedRun& run) {
+    return run.exited && run.status == 127 && run.out.empty();
+}
+
+struct StartUp {
+    const char* name;
+    std::vector<std::string> arguments;
+    // What it says when the memory is not there, on standard output (the
+    // dialogue) or standard error, and the status then.
+    std::string tooLittleOut;
+    std::string tooLittleErr;
+    int tooLittleStatus;
+};
+
+TEST(MemoryLimit, EveryStartUpReportsTooLittleMemoryOrDoesItsWork) {
+#if KMITOCET_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve far more address space than any limit tried here";
+#elif KMITOCET_UNDER_EMULATOR
+    GTEST_SKIP() << "the limit falls on the emulator, whose buffer for translated code alone "
+                    "is far more than any limit tried here";
+#else
+    e2e::TempDir dir;
+    dir.write("keys", "500\n5\n12\n1\n");
+    const std::string outOfMemory = "kmitocet: out of memory\n";
+    const std::vector<StartUp> startUps{
+        {"dialogue", {}, "Program too big", "", 1},
+        {"version", {"--version"}, "", outOfMemory, 4},
+        {"help", {"--help"}, "", outOfMemory, 4},
+        {"refusal", {"--bogus"}, "", outOfMemory, 4},
+        {"crystals", {"crystals", "500", "5"}, "", outOfMemory, 4},
+        {"crystals help", {"crystals", "--help"}, "", outOfMemory, 4},
+        {"curve", {"curve", "500", "5"}, "", outOfMemory, 4},
+        {"curve to a file", {"curve", "500", "5", "--svg", dir.file("c.svg")}, "", outOfMemory, 4},
+    };
+    std::vector<LimitedRun> unlimited;
+    for (const StartUp& startUp : startUps)
+        unlimited.push_back(runLimited(dir, startUp.arguments, 0));
+
+    // The lowest limit the program starts under at all, to 4 KiB, taken
+    // with the help: it is as small at start as any.
+    long low = 1024;
+    long high = 256 * 1024;
+    ASSERT_TRUE(notLoaded(runLimited(dir, {"--version"}, low)));
+    ASSERT_FALSE(notLoaded(runLimited(dir, {"--version"}, high)));
+    while (high - low > 4) {
+        const long middle = (low + high) / 2;
+        (notLoaded(runLimited(dir, {"--version"}, middle)) ? low : high) = middle;
+    }
+
+    // Each start-up must be seen to report and to succeed within the sweep,
+    // or the sweep did not cross what it is for.
+    std::vector<int> reported(startUps.size(), 0);
+    std::vector<int> succeeded(startUps.size(), 0);
+    constexpr long sweptKb = 768;
+    for (long kb = high - 16; kb <= high + sweptKb; kb += 4) {
+        for (std::size_t i = 0; i < startUps.size(); ++i) {
+            const StartUp& startUp = startUps[i];
+            const LimitedRun run = runLimited(dir, startUp.arguments, kb);
+            SCOPED_TRACE(std::string(startUp.name) + " under ulimit -v " + std::to_string(kb));
+            if (notLoaded(run))
+                continue;
+            ASSERT_TRUE(run.exited) << run;
+            if (run.status == startUp.tooLittleStatus && run.out == startUp.tooLittleOut &&
+                run.err == startUp.tooLittleErr) {
+                ++reported[i];
+                continue;
+            }
+            ++succeeded[i];
+            ASSERT_EQ(run.status, unlimited[i].status) << run;
+            ASSERT_EQ(run.out, unlimited[i].out) << run;
+            ASSERT_EQ(run.err, unlimited[i].err) << run;
+        }
+    }
+    std::ostringstream counts;
+    counts << "loaded from ulimit -v " << high << ";";
+    for (std::size_t i = 0; i < startUps.size(); ++i) {
+        EXPECT_GT(reported[i], 0) << startUps[i].name << " never reported too little memory";
+        EXPECT_GT(succeeded[i], 0) << startUps[i].name << " never succeeded";
+        counts << " " << startUps[i].name << " " << reported[i] << "/" << succeeded[i];
+    }
+    std::cout << counts.str() << " (reported/succeeded)\n";
+#endif
+}
+
+} // namespace
