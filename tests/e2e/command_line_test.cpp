@@ -211,6 +211,17 @@ TEST(CommandLine, AnOutputThatCannotBeWrittenIsStatusThree) {
     }
 }
 
+// A reader that went away is no failure: `kmitocet --help | true` ends
+// quietly with status 0, as the dialogue does.
+TEST(CommandLine, HelpAndVersionIntoAClosedPipeEndQuietly) {
+    for (const char* option : {"--help", "--version"}) {
+        e2e::TempDir dir;
+        const int closed = runIntoAClosedPipe({option}, dir.file("err"));
+        EXPECT_TRUE(WIFEXITED(closed) && WEXITSTATUS(closed) == 0) << option << ": " << closed;
+        EXPECT_EQ(dir.read("err"), "") << option;
+    }
+}
+
 // The commands too: a reader that went away ends them quietly, as it ends
 // the dialogue, and any other failed write says why.
 TEST(CommandLine, ACommandsOutputFollowsTheSameRules) {
