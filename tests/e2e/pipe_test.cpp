@@ -743,4 +743,41 @@ TEST(PipeRun, TheFirstOfTwoEndingSignalsDecides) {
     EXPECT_EQ(run.signal, SIGHUP) << run;
 }
 
+// An ending signal that comes after the last byte is written, while the
+// run winds up, still ends it as that signal: the program stops itself
+// after each write to its output, and the signal is sent at the stop after
+// the closing answer's echo, the last of them.
+TEST(PipeRun, ASignalAfterTheLastWriteStillEndsTheRunAsItself) {
+    if (KMITOCET_UNDER_EMULATOR)
+        GTEST_SKIP() << "the emulator does not preload a library into the program";
+    e2e::TempDir dir;
+    const std::string_view bytes = "500\n5\n12\n1\n";
+    dir.write("keys", bytes);
+    const std::string whole = runTranscript(bytes).text;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("LD_PRELOAD", KMITOCET_STOP_AFTER_WRITE, 1);
+        // A sanitizer's run time would insist on being loaded first.
+        ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+        const int in = ::open(dir.file("keys").c_str(), O_RDONLY);
+        const int out = ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0)
+            ::_exit(126);
+        ::execl(KMITOCET_BINARY, KMITOCET_BINARY, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    bool sent = false;
+    int status = 0;
+    while (::waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status)) {
+        if (!sent && dir.read("out") == whole) {
+            sent = true;
+            ::kill(child, SIGTERM);
+        }
+        ::kill(child, SIGCONT);
+    }
+    ASSERT_TRUE(sent) << "the whole transcript was never written: " << *dir.read("out");
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
 } // namespace
