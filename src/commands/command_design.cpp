@@ -6,21 +6,46 @@
 #include "runtime/positions.h"
 #include "runtime/real_arithmetic.h"
 
+#include <cmath>
+#include <limits>
+
 // ---- Reading the design point -----------------------------------------------
+
+namespace {
+
+// The speed per microsecond as the model reads it, stored.
+SingleReal cyclesPerMicrosecondStored(SingleReal speed) {
+    SingleReal perMicrosecond = 0;
+    storeSingle(perMicrosecond, design::cyclesPerMicrosecondOf(speed));
+    return perMicrosecond;
+}
+
+} // namespace
+
+SingleReal leastSpeed() {
+    // A few hundred of the smallest singles up: the speed / 1000 rounds to
+    // 0 below it, so the search stops within them.
+    SingleReal speed = std::numeric_limits<SingleReal>::denorm_min();
+    while (cyclesPerMicrosecondStored(speed) == 0)
+        speed = std::nextafter(speed, design::speedLimit);
+    return speed;
+}
 
 DesignPoint readDesignPoint(std::string_view speed, std::string_view voltage) {
     DesignPoint point{};
     point.speed = readStoredArgument(speed, "the speed");
-    // Compared as stored, as the dialogue compares: "2000.00006" is 2000.
-    if (point.speed <= 0)
+    if (writtenSign(speed) <= 0)
         throw UsageError{"the speed must be more than 0 cycles/ms: " + quoted(speed)};
+    // Compared as stored, as the dialogue compares: "2000.00006" is 2000.
     if (point.speed > design::speedLimit)
         throw UsageError{"the speed must be at most 2000 cycles/ms (24 MHz): " + quoted(speed)};
-    storeSingle(point.cyclesPerMicrosecond, design::cyclesPerMicrosecondOf(point.speed));
-    // The dialogue would stop at its first probe with a division by zero.
+    point.cyclesPerMicrosecond = cyclesPerMicrosecondStored(point.speed);
+    // The dialogue would stop at its first probe with a division by zero;
+    // a speed that single precision cannot hold at all is as small.
     if (point.cyclesPerMicrosecond == 0)
-        throw UsageError{"the speed is too small: " + quoted(speed) +
-                         " cycles/ms is 0 cycles/us in single precision"};
+        throw UsageError{"the speed is too small: " + quoted(speed) + " cycles/ms is below " +
+                         figure(leastSpeed()) +
+                         ", the least that is not 0 cycles/us in single precision"};
     point.voltage = readStoredArgument(voltage, "the voltage");
     if (!design::supplyLineAt(point.voltage))
         throw UsageError{"the voltage must be 3 or 5 (V): " + quoted(voltage)};

@@ -23,9 +23,14 @@ struct DesignPoint {
 };
 
 // Throws UsageError for what the dialogue would not search: a speed of 0 or
-// less (or so small that a microsecond's share is 0) or above 2000, a
-// voltage the part has no supply line for.
+// less, below leastSpeed() or above 2000, a voltage the part has no supply
+// line for.
 DesignPoint readDesignPoint(std::string_view speed, std::string_view voltage);
+
+// The least speed the search can take: below it a microsecond's share, the
+// speed / 1000, is 0 in single precision, and the first probe would divide
+// by it.
+SingleReal leastSpeed();
 
 // The dialogue's search for a design point, and the state it left: what
 // the dialogue reports, and what every chosen frequency is measured against.

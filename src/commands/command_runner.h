@@ -127,6 +127,12 @@ CommandArguments readArguments(const std::vector<std::string_view>& arguments,
 // leaves the letter. Blanks and based integers are not taken.
 std::optional<ExtendedReal> readCommandLineNumber(std::string_view argument);
 
+// The sign of the number an argument that is wholly one writes: -1, 0 or 1,
+// read off its digits. Its value cannot tell: a magnitude below the least
+// the formats hold reads as a zero, and "-1E-5000" would pass for "-0",
+// "1E-300" for "0".
+int writtenSign(std::string_view number);
+
 // The argument stored as a single, as the dialogue stores an entry. Throws
 // UsageError, naming the argument as `what`, for an argument that is not
 // wholly a number or lies beyond the single range.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -430,11 +431,12 @@ long readBaud(std::string_view argument) {
 }
 
 // A tolerance, a current or a loss, as the dialogue stores an entry, and at
-// least 0.
+// least 0. A negative number too small for single precision is refused as
+// negative all the same; a positive one is stored as the 0 it takes.
 SingleReal readAtLeastZero(std::string_view argument, std::string_view what,
                            std::string_view unit) {
     const SingleReal value = readStoredArgument(argument, what);
-    if (!(value >= 0))
+    if (writtenSign(argument) < 0)
         throw UsageError{std::string(what) + " must be 0 " + std::string(unit) +
                          " or more: " + quoted(argument)};
     return value;
@@ -442,8 +444,12 @@ SingleReal readAtLeastZero(std::string_view argument, std::string_view what,
 
 SingleReal readBatteryCapacity(std::string_view argument) {
     const SingleReal capacity = readStoredArgument(argument, "the battery capacity");
-    if (!(capacity > 0))
+    if (writtenSign(argument) <= 0)
         throw UsageError{"the battery capacity must be more than 0 mAh: " + quoted(argument)};
+    if (capacity == 0)
+        throw UsageError{"the battery capacity is too small: " + quoted(argument) +
+                         " mAh is below " + figure(std::numeric_limits<SingleReal>::denorm_min()) +
+                         ", the least that is not 0 in single precision"};
     return capacity;
 }
 

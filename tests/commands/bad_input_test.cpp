@@ -107,13 +107,6 @@ TEST(BadInput, OneLineOnStandardErrorStatus2AndNothingOnStandardOutput) {
         {runCrystals, {"500", "-NaN"}, "kmitocet crystals: the voltage is not a number: '-NaN'"},
         {runCrystals, {"-5x", "5"}, "kmitocet crystals: the speed is not a number: '-5x'"},
         {runCrystals, {"-info", "5"}, "kmitocet crystals: unknown option '-info'", true},
-        {runCrystals,
-         {"1E-50", "5"},
-         "kmitocet crystals: the speed must be more than 0 cycles/ms: '1E-50'"},
-        {runCrystals,
-         {"1E-43", "5"},
-         "kmitocet crystals: the speed is too small: '1E-43' cycles/ms is 0 cycles/us in single "
-         "precision"},
         {runCurve,
          {"2000.001", "5"},
          "kmitocet curve: the speed must be at most 2000 cycles/ms (24 MHz): '2000.001'"},
@@ -258,6 +251,107 @@ TEST(BadInput, DoubleDashEndsTheOptionsAnywhere) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, plain.out);
     }
+}
+
+// A number too small for the format it is kept in still has its sign: a
+// negative one is refused as negative, and a positive one below the least
+// an argument takes is refused naming that least; where 0 is taken, a
+// positive one kept as 0 is 0.
+TEST(BadInput, TinyNumbersAreRefusedByTheirSignOrTheLeastTaken) {
+    // 1E-5000 is below even the least extended value the number is read into.
+    const char* positives[] = {"1E-300", "1e-46", "1E-5000"};
+    const char* negatives[] = {"-1E-300", "-5e-324", "-1e-4000", "-1E-5000"};
+    struct Case {
+        Command command;
+        std::vector<std::string_view> arguments; // "@" stands for the tiny number
+        // The message with the number's quotes in place of "@"; none when
+        // the command takes the number as 0.
+        const char* positive;
+        const char* negative;
+    };
+    const char* speedTooSmall = "the speed is too small: @ cycles/ms is below 7.020505E-43, the "
+                                "least that is not 0 cycles/us in single precision";
+    const char* speedNotPositive = "the speed must be more than 0 cycles/ms: @";
+    const char* voltage = "the voltage must be 3 or 5 (V): @";
+    const char* baud = "the UART rate must be a whole number from 1 to 1000000000 baud: @";
+    const char* frame = "the frame must be from 0.01 ms to 10000 ms: @";
+    const Case cases[] = {
+        {runCrystals, {"@", "5"}, speedTooSmall, speedNotPositive},
+        {runCurve, {"@", "3"}, speedTooSmall, speedNotPositive},
+        {runCrystals, {"500", "@"}, voltage, voltage},
+        {runCurve, {"500", "@"}, voltage, voltage},
+        {runCrystals, {"500", "5", "--baud", "@"}, baud, baud},
+        {runCrystals,
+         {"500", "5", "--baud", "9600", "--baud-error", "@"},
+         nullptr,
+         "the UART error must be 0 % or more: @"},
+        {runCrystals, {"500", "5", "--frame", "@"}, frame, frame},
+        {runCrystals,
+         {"500", "5", "--frame", "10", "--frame-error", "@"},
+         nullptr,
+         "the frame error must be 0 ppm or more: @"},
+        {runCrystals,
+         {"500", "5", "--battery", "@"},
+         "the battery capacity is too small: @ mAh is below 1.401298E-45, the least that is "
+         "not 0 in single precision",
+         "the battery capacity must be more than 0 mAh: @"},
+        {runCrystals,
+         {"500", "5", "--battery", "220", "--board-ma", "@"},
+         nullptr,
+         "the board current must be 0 mA or more: @"},
+        {runCrystals,
+         {"500", "5", "--battery", "220", "--self-discharge", "@"},
+         nullptr,
+         "the self-discharge must be 0 % or more: @"},
+    };
+    const auto with = [](std::string text, std::string_view number) {
+        const std::size_t at = text.find('@');
+        return text.replace(at, 1, number);
+    };
+    const auto withNumber = [&](const Case& c, std::string_view number) {
+        std::vector<std::string> arguments;
+        for (const std::string_view argument : c.arguments)
+            arguments.push_back(argument == "@" ? std::string(number) : std::string(argument));
+        return arguments;
+    };
+    const auto run = [](Command command, const std::vector<std::string>& arguments) {
+        return runCommandLine(command,
+                              std::vector<std::string_view>(arguments.begin(), arguments.end()));
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.command == runCrystals ? "crystals" : "curve";
+        const auto check = [&](const char* number, const char* message) {
+            const CommandRun tiny = run(c.command, withNumber(c, number));
+            if (message == nullptr) {
+                EXPECT_EQ(tiny.status, 0) << number << ": " << tiny.err;
+                EXPECT_EQ(tiny.out, run(c.command, withNumber(c, "0")).out) << number;
+                return;
+            }
+            EXPECT_EQ(tiny.status, 2) << number;
+            EXPECT_EQ(tiny.out, "") << number;
+            EXPECT_EQ(tiny.err, "kmitocet " + name + ": " +
+                                    with(message, "'" + std::string(number) + "'") + "\n");
+        };
+        for (const char* number : positives)
+            check(number, c.positive);
+        for (const char* number : negatives)
+            check(number, c.negative);
+    }
+}
+
+// The least speed and capacity named are taken, and the next single below
+// each is refused: 501 of the least single, 2^-149, is the first whose
+// thousandth rounds to it and not to 0 (500 of them are the tie, which goes
+// to the even 0).
+TEST(BadInput, TheLeastSpeedAndCapacityNamedAreTaken) {
+    EXPECT_EQ(runCommandLine(runCrystals, {"7.020505E-43", "5"}).status, 0);
+    EXPECT_EQ(runCommandLine(runCurve, {"7.020505E-43", "3"}).status, 0);
+    EXPECT_EQ(runCommandLine(runCrystals, {"7.006492E-43", "5"}).err,
+              "kmitocet crystals: the speed is too small: '7.006492E-43' cycles/ms is below "
+              "7.020505E-43, the least that is not 0 cycles/us in single precision\n");
+    EXPECT_EQ(runCommandLine(runCrystals, {"500", "5", "--battery", "1.401298E-45"}).status, 0);
+    // Just below half the least single, where it rounds to 0.
+    EXPECT_EQ(runCommandLine(runCrystals, {"500", "5", "--battery", "7.006E-46"}).status, 2);
 }
 
 // What the dialogue accepts, the commands accept: entries compared as
