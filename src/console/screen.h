@@ -1,9 +1,11 @@
 #pragma once
 
+#include "console/number_format.h"
 #include "console/screen_backend.h"
 #include "runtime/extended_real.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -28,6 +30,16 @@ public:
     // finite has no printed form: nothing is written and false comes back,
     // for the caller to raise the run-time error.
     bool printNumber(ExtendedReal value);
+    // A number's printed form written at `at`, which has room for
+    // NumberText::capacity bytes: its end, or nullptr for a value that has
+    // none (one that is not finite), for the caller to raise the run-time
+    // error.
+    static char* printedForm(char* at, ExtendedReal value) {
+        return isFinite(value) ? formatNumberInto(at, value) : nullptr;
+    }
+    static char* printedForm(char* at, SingleReal value) {
+        return std::isfinite(value) ? formatNumberInto(at, value) : nullptr;
+    }
     void nextZone();
     void endLine();
     void putChars(std::string_view text) {

@@ -1,8 +1,9 @@
 #include "dialogue/dialogue.h"
 
+#include "console/print_statement.h"
 #include "console/read_number.h"
 #include "dialogue/dialogue_state.h"
-#include "dialogue/print_statement.h"
+#include "dialogue/program_frame.h"
 #include "model/design.h"
 #include "model/frequency_search.h"
 #include "model/supply_current_model.h"

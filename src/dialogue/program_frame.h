@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/print_statement.h"
 #include "console/screen.h"
 #include "model/check_points.h"
 #include "runtime/run_error.h"
@@ -8,11 +9,11 @@
 // at which a recorded arithmetic fault becomes the run-time error report,
 // and the two ways to end. The report goes to the dialogue's screen. Ending
 // unwinds to runProgram; nothing here exits the process.
-class ProgramFrame final : public CheckPoints {
+class ProgramFrame final : public CheckPoints, public RunErrorSink {
 public:
     explicit ProgramFrame(Screen& screen) : screen_(screen) {}
 
-    [[noreturn]] void raiseRunError(RunError error, int position);
+    [[noreturn]] void raiseRunError(RunError error, int position) override;
     [[noreturn]] void endProgram();
 
 private:

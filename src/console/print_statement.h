@@ -2,18 +2,28 @@
 
 #include "console/number_format.h"
 #include "console/screen.h"
-#include "dialogue/program_frame.h"
 #include "runtime/extended_real.h"
+#include "runtime/run_error.h"
 
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <string_view>
+
+// Where a print statement reports a number that has no printed form: the
+// run-time error at the statement's position, which ends the run.
+class RunErrorSink {
+public:
+    [[noreturn]] virtual void raiseRunError(RunError error, int position) = 0;
+
+protected:
+    ~RunErrorSink() = default;
+};
 
 // One print statement: items one after another, zone separators between
 // them where asked, and an end of line to finish.
 //   PrintStatement(screen, frame, 1220).text("spotreba je").zone().number(i).end();
-// The position is the one reported should a number have no printed form.
+// The position is the one reported should a number have no printed form;
+// the screen decides which have one.
 //
 // Items and blanks that fit the rest of the row are gathered and put on the
 // screen as one span, at the latest by end(): a back end is told a row's
@@ -21,8 +31,8 @@
 // and a trace line is then one span instead of seven.
 class PrintStatement {
 public:
-    PrintStatement(Screen& screen, ProgramFrame& frame, int position)
-        : screen_(screen), frame_(frame), position_(position) {}
+    PrintStatement(Screen& screen, RunErrorSink& errors, int position)
+        : screen_(screen), errors_(errors), position_(position) {}
 
     PrintStatement& text(std::string_view text) {
         if (fits(text.size())) {
@@ -33,17 +43,9 @@ public:
         }
         return *this;
     }
-    PrintStatement& number(ExtendedReal value) {
-        if (!isFinite(value))
-            noPrintedForm();
-        return gatherNumber(formatNumberInto(gathered_.data() + size_, value));
-    }
+    PrintStatement& number(ExtendedReal value) { return gatherNumber(value); }
     // A stored field's value, formatted from its own bits.
-    PrintStatement& number(SingleReal value) {
-        if (!std::isfinite(value))
-            noPrintedForm();
-        return gatherNumber(formatNumberInto(gathered_.data() + size_, value));
-    }
+    PrintStatement& number(SingleReal value) { return gatherNumber(value); }
     PrintStatement& zone() {
         const int blanks = screen_.zoneBlanksAfter(gathered());
         if (blanks == 0) {
@@ -75,8 +77,11 @@ private:
     bool fits(std::size_t length) const { return screen_.staysOnRow(gathered(), length); }
     // A number is formatted straight after what is gathered, and stays
     // there when it fits.
-    PrintStatement& gatherNumber(const char* end) {
-        const char* const start = gathered_.data() + size_;
+    template <typename Real> PrintStatement& gatherNumber(Real value) {
+        char* const start = gathered_.data() + size_;
+        const char* const end = Screen::printedForm(start, value);
+        if (end == nullptr)
+            noPrintedForm();
         const auto length = static_cast<std::size_t>(end - start);
         if (fits(length)) {
             size_ += length;
@@ -117,7 +122,7 @@ private:
     }
 
     Screen& screen_;
-    ProgramFrame& frame_;
+    RunErrorSink& errors_;
     int position_;
     // What is gathered stays short of the row's end, with room past it for
     // a whole zone of blanks or a number's whole text.

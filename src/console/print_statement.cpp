@@ -1,8 +1,12 @@
-#include "dialogue/print_statement.h"
+#include "console/print_statement.h"
+
+#include <cstdlib>
 
 void PrintStatement::noPrintedForm() {
     putGathered();
-    frame_.raiseRunError(RunError::Overflow, position_);
+    errors_.raiseRunError(RunError::Overflow, position_);
+    // The compiler does not take [[noreturn]] through a virtual call.
+    std::abort();
 }
 
 void printLine(Screen& screen, std::string_view text) {
