@@ -34,8 +34,10 @@ std::ostream& operator<<(std::ostream& os, const LimitedRun& run) {
 }
 
 // The program with these arguments, the dialogue's keys on standard input,
-// under `ulimit -v kb` when kb is not 0.
-LimitedRun runLimited(const e2e::TempDir& dir, const std::vector<std::string>& arguments, long kb) {
+// under `ulimit -v kb` when kb is not 0, and with only `granted` requests
+// for memory granted when that is not negative.
+LimitedRun runLimited(const e2e::TempDir& dir, const std::vector<std::string>& arguments, long kb,
+                      long granted = -1) {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argp;
@@ -58,6 +60,10 @@ LimitedRun runLimited(const e2e::TempDir& dir, const std::vector<std::string>& a
         if (kb > 0) {
             const rlimit limit{static_cast<rlim_t>(kb) * 1024, static_cast<rlim_t>(kb) * 1024};
             ::setrlimit(RLIMIT_AS, &limit);
+        }
+        if (granted >= 0) {
+            ::setenv("LD_PRELOAD", KMITOCET_FAIL_ALLOCATIONS, 1);
+            ::setenv("KMITOCET_ALLOCATIONS_GRANTED", std::to_string(granted).c_str(), 1);
         }
         ::execv(argp[0], argp.data());
         ::_exit(127);
@@ -92,17 +98,11 @@ struct StartUp {
     int tooLittleStatus;
 };
 
-TEST(MemoryLimit, EveryStartUpReportsTooLittleMemoryOrDoesItsWork) {
-#if KMITOCET_SANITIZED
-    GTEST_SKIP() << "the sanitizers reserve far more address space than any limit tried here";
-#elif KMITOCET_UNDER_EMULATOR
-    GTEST_SKIP() << "the limit falls on the emulator, whose buffer for translated code alone "
-                    "is far more than any limit tried here";
-#else
-    e2e::TempDir dir;
+// Every way the program starts, in `dir`, with the dialogue's keys there.
+std::vector<StartUp> everyStartUp(const e2e::TempDir& dir) {
     dir.write("keys", "500\n5\n12\n1\n");
     const std::string outOfMemory = "kmitocet: out of memory\n";
-    const std::vector<StartUp> startUps{
+    return {
         {"dialogue", {}, "Program too big", "", 1},
         {"version", {"--version"}, "", outOfMemory, 4},
         {"help", {"--help"}, "", outOfMemory, 4},
@@ -112,6 +112,22 @@ TEST(MemoryLimit, EveryStartUpReportsTooLittleMemoryOrDoesItsWork) {
         {"curve", {"curve", "500", "5"}, "", outOfMemory, 4},
         {"curve to a file", {"curve", "500", "5", "--svg", dir.file("c.svg")}, "", outOfMemory, 4},
     };
+}
+
+bool reportsTooLittle(const StartUp& startUp, const LimitedRun& run) {
+    return run.exited && run.status == startUp.tooLittleStatus && run.out == startUp.tooLittleOut &&
+           run.err == startUp.tooLittleErr;
+}
+
+TEST(MemoryLimit, EveryStartUpReportsTooLittleMemoryOrDoesItsWork) {
+#if KMITOCET_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve far more address space than any limit tried here";
+#elif KMITOCET_UNDER_EMULATOR
+    GTEST_SKIP() << "the limit falls on the emulator, whose buffer for translated code alone "
+                    "is far more than any limit tried here";
+#else
+    e2e::TempDir dir;
+    const std::vector<StartUp> startUps = everyStartUp(dir);
     std::vector<LimitedRun> unlimited;
     for (const StartUp& startUp : startUps)
         unlimited.push_back(runLimited(dir, startUp.arguments, 0));
@@ -140,8 +156,7 @@ TEST(MemoryLimit, EveryStartUpReportsTooLittleMemoryOrDoesItsWork) {
             if (notLoaded(run))
                 continue;
             ASSERT_TRUE(run.exited) << run;
-            if (run.status == startUp.tooLittleStatus && run.out == startUp.tooLittleOut &&
-                run.err == startUp.tooLittleErr) {
+            if (reportsTooLittle(startUp, run)) {
                 ++reported[i];
                 continue;
             }
@@ -159,6 +174,41 @@ TEST(MemoryLimit, EveryStartUpReportsTooLittleMemoryOrDoesItsWork) {
         counts << " " << startUps[i].name << " " << reported[i] << "/" << succeeded[i];
     }
     std::cout << counts.str() << " (reported/succeeded)\n";
+#endif
+}
+
+// The memory refused from each request on in turn, the first to the last a
+// run makes: wherever it runs out, the program says so, with nothing it
+// cannot allocate then standing in the way of the report.
+TEST(MemoryLimit, MemoryRefusedFromAnyRequestOnIsReported) {
+#if KMITOCET_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocator would be bypassed by the one preloaded";
+#elif KMITOCET_UNDER_EMULATOR
+    GTEST_SKIP() << "the emulator does not preload a library into the program";
+#else
+    e2e::TempDir dir;
+    const std::vector<StartUp> startUps = everyStartUp(dir);
+    std::ostringstream counts;
+    for (const StartUp& startUp : startUps) {
+        const LimitedRun whole = runLimited(dir, startUp.arguments, 0);
+        // A run granted every request it makes is the whole run; far more
+        // requests than that are a run that does not end its asking.
+        long granted = 0;
+        for (;; ++granted) {
+            SCOPED_TRACE(std::string(startUp.name) + " granted " + std::to_string(granted));
+            ASSERT_LT(granted, 20000);
+            const LimitedRun run = runLimited(dir, startUp.arguments, 0, granted);
+            ASSERT_TRUE(run.exited) << run;
+            if (reportsTooLittle(startUp, run))
+                continue;
+            ASSERT_EQ(run.status, whole.status) << run;
+            ASSERT_EQ(run.out, whole.out) << run;
+            ASSERT_EQ(run.err, whole.err) << run;
+            break;
+        }
+        counts << " " << startUp.name << " " << granted;
+    }
+    std::cout << "requests for memory in a whole run:" << counts.str() << "\n";
 #endif
 }
 
