@@ -120,12 +120,11 @@ bool reportsTooLittle(const StartUp& startUp, const LimitedRun& run) {
 }
 
 TEST(MemoryLimit, EveryStartUpReportsTooLittleMemoryOrDoesItsWork) {
-#if KMITOCET_SANITIZED
-    GTEST_SKIP() << "the sanitizers reserve far more address space than any limit tried here";
-#elif KMITOCET_UNDER_EMULATOR
-    GTEST_SKIP() << "the limit falls on the emulator, whose buffer for translated code alone "
-                    "is far more than any limit tried here";
-#else
+    if (KMITOCET_SANITIZED)
+        GTEST_SKIP() << "the sanitizers reserve far more address space than any limit tried here";
+    if (KMITOCET_UNDER_EMULATOR)
+        GTEST_SKIP() << "the limit falls on the emulator, whose buffer for translated code alone "
+                        "is far more than any limit tried here";
     e2e::TempDir dir;
     const std::vector<StartUp> startUps = everyStartUp(dir);
     std::vector<LimitedRun> unlimited;
@@ -174,18 +173,16 @@ TEST(MemoryLimit, EveryStartUpReportsTooLittleMemoryOrDoesItsWork) {
         counts << " " << startUps[i].name << " " << reported[i] << "/" << succeeded[i];
     }
     std::cout << counts.str() << " (reported/succeeded)\n";
-#endif
 }
 
 // The memory refused from each request on in turn, the first to the last a
 // run makes: wherever it runs out, the program says so, with nothing it
 // cannot allocate then standing in the way of the report.
 TEST(MemoryLimit, MemoryRefusedFromAnyRequestOnIsReported) {
-#if KMITOCET_SANITIZED
-    GTEST_SKIP() << "the sanitizers' allocator would be bypassed by the one preloaded";
-#elif KMITOCET_UNDER_EMULATOR
-    GTEST_SKIP() << "the emulator does not preload a library into the program";
-#else
+    if (KMITOCET_SANITIZED)
+        GTEST_SKIP() << "the sanitizers' allocator would be bypassed by the one preloaded";
+    if (KMITOCET_UNDER_EMULATOR)
+        GTEST_SKIP() << "the emulator does not preload a library into the program";
     e2e::TempDir dir;
     const std::vector<StartUp> startUps = everyStartUp(dir);
     std::ostringstream counts;
@@ -209,7 +206,6 @@ TEST(MemoryLimit, MemoryRefusedFromAnyRequestOnIsReported) {
         counts << " " << startUp.name << " " << granted;
     }
     std::cout << "requests for memory in a whole run:" << counts.str() << "\n";
-#endif
 }
 
 } // namespace
