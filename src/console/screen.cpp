@@ -1,9 +1,6 @@
 #include "console/screen.h"
 
-#include "console/number_format.h"
-
 #include <algorithm>
-#include <cmath>
 
 Screen::Screen(int lineWidth, ScreenBackend& backend)
     : lineWidth_(std::clamp(lineWidth, 1, maxLineWidth)), backend_(backend) {
@@ -17,13 +14,6 @@ void Screen::clearScreen() {
     column_ = 1;
     scrollPending_ = false;
     backend_.cleared(*this);
-}
-
-bool Screen::printNumber(ExtendedReal value) {
-    if (!isFinite(value))
-        return false;
-    printItem(formatNumberText(value).view());
-    return true;
 }
 
 void Screen::nextZone() {

@@ -26,10 +26,6 @@ public:
 
     void clearScreen();
     void printText(std::string_view text) { printItem(text); }
-    // Formats the value and prints it as one item. A value that is not
-    // finite has no printed form: nothing is written and false comes back,
-    // for the caller to raise the run-time error.
-    bool printNumber(ExtendedReal value);
     // A number's printed form written at `at`, which has room for
     // NumberText::capacity bytes: its end, or nullptr for a value that has
     // none (one that is not finite), for the caller to raise the run-time

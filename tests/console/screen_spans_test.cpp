@@ -1,3 +1,4 @@
+#include "console/number_format.h"
 #include "console/screen.h"
 #include "console/transcript_backend.h"
 
@@ -46,7 +47,7 @@ TEST(ScreenSpans, EachItemIsToldOncePerRowItLandsIn) {
     Screen screen(80, shown);
     screen.printText(" f ");
     screen.nextZone();
-    screen.printNumber(-1.224181e-2_x);
+    screen.printText(formatNumber(-1.224181e-2_x));
     screen.endLine();
     screen.putChars(std::string(78, 'a'));
     screen.putChars("bcdef");

@@ -39,17 +39,6 @@ TEST_F(ScreenTest, ZoneSeparatorGoesToTheNextZoneOrEndsTheLine) {
     }
 }
 
-TEST_F(ScreenTest, SixtyCharacterTextThenZonePutsTheNextItemOnANewLine) {
-    screen.printText("Pro 100% vyuziti vypocetni rychlosti by mel krystal kmitocet");
-    screen.nextZone();
-    screen.printNumber(6);
-    screen.nextZone();
-    screen.printText("MHz");
-    screen.endLine();
-    EXPECT_EQ(row(1), "Pro 100% vyuziti vypocetni rychlosti by mel krystal kmitocet");
-    EXPECT_EQ(row(2), " 6            MHz");
-}
-
 TEST_F(ScreenTest, ItemThatWouldEndInColumn81StartsANewLine) {
     screen.putChars(std::string(70, '.'));
     screen.printText("0123456789"); // ends in column 80: stays
@@ -173,34 +162,6 @@ TEST_F(ScreenTest, ClearBlanksEveryRowAndHomesTheCursor) {
         EXPECT_EQ(row(r), "");
     expectCursor(1, 1);
     EXPECT_FALSE(screen.scrollPending());
-}
-
-TEST_F(ScreenTest, NumberItemsKeepTheirSignPositionAndTrailingBlank) {
-    // " f ", zone, 6, zone, " I ", zone, 8.58: columns 1, 15, 29 and 43.
-    screen.printText(" f ");
-    screen.nextZone();
-    screen.printNumber(6);
-    screen.nextZone();
-    screen.printText(" I ");
-    screen.nextZone();
-    screen.printNumber(8.58f);
-    EXPECT_EQ(row(1), placed({{1, " f"}, {15, " 6"}, {29, " I"}, {43, " 8.58"}}));
-}
-
-TEST_F(ScreenTest, AFourteenCharacterNumberPushesTheNextZonePastTheLine) {
-    screen.printText(std::string(40, 'L'));
-    screen.nextZone();
-    screen.printNumber(1.234567e10f);
-    screen.nextZone();
-    screen.printText("unit");
-    EXPECT_EQ(row(1), std::string(40, 'L') + "   1.234567E+10");
-    EXPECT_EQ(row(2), "unit");
-}
-
-TEST_F(ScreenTest, ValueWithoutAPrintedFormWritesNothing) {
-    EXPECT_FALSE(screen.printNumber(extendedInfinity));
-    EXPECT_FALSE(screen.printNumber(extendedNaN));
-    expectCursor(1, 1);
 }
 
 TEST(ScreenWidth, FortyColumnsWrapAndZoneAtForty) {

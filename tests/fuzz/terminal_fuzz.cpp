@@ -15,6 +15,7 @@
 #include "console/line_entry.h"
 #include "console/number_reader.h"
 #include "console/output_sink.h"
+#include "console/print_statement.h"
 #include "console/screen.h"
 #include "console/terminal_backend.h"
 #include "fuzz_check.h"
@@ -494,6 +495,14 @@ constexpr std::string_view prompts[] = {
     "zadej pozadovanou prumernou vypocetni rychlost procesoru v strojovych cyklech",
 };
 
+// An entry's value always has a printed form: nothing is to be reported.
+struct NoReport : RunErrorSink {
+    [[noreturn]] void raiseRunError(RunError, int) override {
+        require(false, "an entry's value prints");
+        std::abort();
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -509,6 +518,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckedBackend backend(sink, utf8, columns);
     Screen screen(lineWidth, backend);
     ChunkKeyboard keyboard(input, screen, backend, terminal);
+    NoReport noReport;
 
     backend.takeOver();
     screen.clearScreen();
@@ -525,12 +535,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(*entry == keyboard.expectedEntry(), "the entry is what the keys typed");
         // What the dialogue prints after an entry: text, zones, numbers, and
         // empty lines, which move the cursor with nothing written.
-        screen.printText(*entry);
-        screen.nextZone();
-        require(screen.printNumber(parseNumber(*entry)), "an entry's value prints");
-        screen.nextZone();
-        screen.printText("MHz");
-        screen.endLine();
+        PrintStatement(screen, noReport, 0)
+            .text(*entry)
+            .zone()
+            .number(parseNumber(*entry))
+            .zone()
+            .text("MHz")
+            .end();
         for (std::size_t blank = 0; blank < entries % 3; ++blank)
             screen.endLine();
         if (entries % 8 == 7)
