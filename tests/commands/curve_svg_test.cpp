@@ -146,6 +146,9 @@ TEST(CurveSvg, TheAxesFitTheCurve) {
         {"1999", "3", {"23.98", "24.11"}, {"6.2", "7"}, "every frequency shown is above 12 MHz"},
         {"500", "5", {"6", "26"}, {"6", "9"}, nullptr},
         {"500", "3", {"6", "26"}, {"2.5", "3.2"}, "dashed: 12 MHz"},
+        // Full load is the rating: the axis starts on it, and the line is
+        // drawn on the axis's left end.
+        {"1000", "3", {"12", "25"}, {"3.9", "4.5"}, "dashed: 12 MHz"},
         // The least current .2521817 mA, with room for the label below it.
         {"0.001", "3", {"0", "26"}, {"0", "2"}, "dashed: 12 MHz"},
     };

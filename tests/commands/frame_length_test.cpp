@@ -53,6 +53,9 @@ TEST(FrameLength, RefusesWhatItCannotHoldAsWritten) {
         {"1E5", "must be from"},
         {"1E-99999999999999999999", "must be from"},
         {"1E99999999999999999999", "must be from"},
+        // Exponents that a 64-bit count would wrap round to 1.
+        {"1E18446744073709551617", "must be from"},
+        {"1E-18446744073709551615", "must be from"},
         {"0.0123456789012", "held to a picosecond"},
         {"9999.9999999999", "held to a picosecond"},
         {"1.23456789012E1", "held to a picosecond"},
