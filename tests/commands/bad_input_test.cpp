@@ -354,6 +354,33 @@ TEST(BadInput, TheLeastSpeedAndCapacityNamedAreTaken) {
     EXPECT_EQ(runCommandLine(runCrystals, {"500", "5", "--battery", "7.006E-46"}).status, 2);
 }
 
+// Each end of a range is inside it, and the head says the value as taken.
+TEST(BadInput, TheEndsOfEachRangeAreTaken) {
+    struct Case {
+        std::vector<std::string_view> options;
+        const char* head; // the line the option adds to the head
+    };
+    const Case cases[] = {
+        {{"--baud", "1"}, "UART                  1 baud within 1 %"},
+        {{"--baud", "1000000000"}, "UART                  1000000000 baud within 1 %"},
+        {{"--baud", "9600", "--baud-error", "0"}, "UART                  9600 baud within 0 %"},
+        {{"--frame", "0.01"}, "frame                 0.01 ms within 50 ppm"},
+        {{"--frame", "10000"}, "frame                 10000 ms within 50 ppm"},
+        {{"--frame", "10", "--frame-error", "0"}, "frame                 10 ms within 0 ppm"},
+        {{"--battery", "220", "--board-ma", "0", "--self-discharge", "100"},
+         "battery               220 mAh, board 0 mA, self-discharge 100 % a year"},
+        {{"--battery", "220", "--self-discharge", "0"},
+         "battery               220 mAh, board 0 mA, self-discharge 0 % a year"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string_view> arguments{"500", "5"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const CommandRun run = runCommandLine(runCrystals, arguments);
+        EXPECT_EQ(run.status, 0) << c.head << ": " << run.err;
+        EXPECT_NE(run.out.find("\n" + std::string(c.head) + "\n"), std::string::npos) << run.out;
+    }
+}
+
 // What the dialogue accepts, the commands accept: entries compared as
 // they are stored.
 TEST(BadInput, EntriesAreComparedAsStored) {

@@ -138,7 +138,10 @@ TEST(CrystalsCommand, TheIssuesFiguresFor500At5V) {
                                        "9600", "1",    "0xF3",     ".1602564"};
     EXPECT_NE(std::find(rows.begin(), rows.end(), twelve), rows.end()) << run.out;
     EXPECT_NE(std::find(rows.begin(), rows.end(), top), rows.end()) << run.out;
+    // At 5 V the part is rated to its limit: no crystal is above the
+    // rating, and no second choice is made within it.
     EXPECT_EQ(run.out.find('*'), std::string::npos);
+    EXPECT_EQ(run.out.find("rated"), std::string::npos) << run.out;
 }
 
 TEST(CrystalsCommand, At3VCrystalsAbove12MHzAreMarkedWithTheRating) {
@@ -154,6 +157,11 @@ TEST(CrystalsCommand, At3VCrystalsAbove12MHzAreMarkedWithTheRating) {
     EXPECT_NE(std::find(firstWords.begin(), firstWords.end(), "12"), firstWords.end());
     const std::string note = "* above 12 MHz: the parts are rated to 12 MHz at 2.7 to 6 V; 24 MHz "
                              "needs 4.0 to 6.0 V\n";
+    // The note ends the output, after the last row and a blank line.
+    const std::vector<std::string> all = linesOf(text.out);
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[all.size() - 3].substr(0, 11), "        24*");
+    EXPECT_EQ(all[all.size() - 2], "");
     EXPECT_EQ(text.out.substr(text.out.size() - note.size()), note);
     // 220 mAh over the 12 MHz row's current, the single nearest 2.695 mA,
     // is 81.63266 hours: in days in the table.
@@ -310,9 +318,26 @@ TEST(CrystalsCommand, TheReloadsOnTheRowsWorkedByHand) {
                                            "0xCBEB", "1",    "-25",      "-2.16"};
     EXPECT_NE(std::find(lines.begin(), lines.end(), best), lines.end()) << text.out;
     EXPECT_NE(std::find(lines.begin(), lines.end(), sixteen), lines.end()) << text.out;
-    EXPECT_NE(text.out.find("\n! beyond the 1 % asked of the UART"), std::string::npos);
+    // The note stands below the table after a blank line.
+    EXPECT_NE(text.out.find("\n\n! beyond the 1 % asked of the UART"), std::string::npos)
+        << text.out;
     EXPECT_EQ(headValue(text.out, "UART"), "9600");
     EXPECT_EQ(headValue(text.out, "frame"), "10");
+
+    // A reload below 0x1000 keeps its four digits: at 12 MHz a 65 ms frame
+    // is 65000 machine cycles, one period, and 65536 - 65000 = 536.
+    const CommandRun low = runCommandLine(runCrystals, {"500", "5", "--frame", "65"});
+    ASSERT_EQ(low.status, 0) << low.err;
+    std::vector<std::string> twelve;
+    for (const std::string& line : linesOf(low.out))
+        if (!line.empty() && wordsOf(line).front() == "12")
+            twelve = wordsOf(line);
+    ASSERT_EQ(twelve.size(), 12u) << low.out;
+    EXPECT_EQ(twelve[8], "0x0218");
+    EXPECT_EQ(twelve[9], "1");
+    const CommandRun lowCsv = runCommandLine(runCrystals, {"500", "5", "--frame", "65", "--csv"});
+    const Csv table = csvOf(lowCsv.out);
+    EXPECT_EQ(table.at(table.rowOf("12"), "frame_reload"), "536");
 }
 
 // 100 ms at 24 MHz is 200000 counts: 4 interrupts of 50000, reload 15536.
