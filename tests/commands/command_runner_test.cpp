@@ -1,11 +1,13 @@
 #include "commands/command_runner.h"
 #include "support/extended_values.h"
 
+#include "commands/command_run.h"
 #include "commands/whole_file.h"
 #include "runtime/positions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <functional>
@@ -117,6 +119,49 @@ TEST(CommandArguments, HelpListsEveryOptionWithItsLineWrappedToTheWidth) {
               "\n"
               "A value may also be joined to its option by \"=\", as in --name=value.\n"
               "The manual page kmitocet(1) tells the rest.\n");
+}
+
+// A help line may fill the width, 80 columns, as a terminal of 80 shows
+// it on one row; only a word that would go past it starts the next line.
+TEST(CommandArguments, AHelpLineOfTheWholeWidthIsKept) {
+    static constexpr KnownOption wideOptions[] = {
+        {"--wide", "",
+         "a line of help as wide as the help may be, so it ends in the eightieth "
+         "column"},
+    };
+    static constexpr CommandSyntax wide{"wide", sampleOperands, "Fills its help.\n", wideOptions};
+    const std::string help = commandHelp(wide);
+    const std::string line = "  --wide  a line of help as wide as the help may be, so it ends in "
+                             "the eightieth\n";
+    ASSERT_EQ(line.size(), 81u);
+    EXPECT_NE(help.find("\n" + line + "          column\n"), std::string::npos) << help;
+}
+
+// The commands' own help, as filled as the width allows: no line is wider,
+// and none stops short of a word that would have fitted.
+TEST(CommandArguments, TheCommandsHelpLinesAreFilledToTheWidth) {
+    for (const Command command : {runCrystals, runCurve}) {
+        std::ostringstream out;
+        std::ostringstream err;
+        ASSERT_EQ(command({"--help"}, out, err), 0) << err.str();
+        std::vector<std::string> lines;
+        std::istringstream text(out.str());
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        const auto options = std::find(lines.begin(), lines.end(), "Options:");
+        ASSERT_NE(options, lines.end()) << out.str();
+        for (auto line = lines.begin(); line != lines.end(); ++line) {
+            EXPECT_LE(line->size(), 80u) << *line;
+            // A line of an option's help carried on from the one before.
+            const auto next = line + 1;
+            if (line <= options || next == lines.end() || next->rfind("   ", 0) != 0)
+                continue;
+            const std::size_t start = next->find_first_not_of(' ');
+            const std::size_t word = next->find(' ', start) - start;
+            EXPECT_GT(line->size() + 1 + std::min(word, next->size() - start), 80u) << *line << "\n"
+                                                                                    << *next;
+        }
+    }
 }
 
 TEST(CommandArguments, HelpAnywhereAmongTheOptionsIsTheWholeAnswer) {
