@@ -2,6 +2,7 @@
 
 #include "commands/figure.h"
 #include "runtime/real_arithmetic.h"
+#include "support/extended_values.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,36 @@ TEST(BatteryLife, BoardAndShelfLossShortenTheLife) {
         const BatteryLife life = batteryLife(c.battery, c.processorCurrent);
         EXPECT_EQ(figure(life.hours), c.hours) << c.hours;
         EXPECT_EQ(figure(life.days), c.days) << c.hours;
+    }
+}
+
+// The shelf loss is (s x C) / 8760, each operation rounded once in turn;
+// s x (C / 8760) is another number in the last bits. The hours and days
+// here were worked apart from the program, in MPFR at 64 bits, rounding to
+// nearest after each operation of the formula as written.
+TEST(BatteryLife, EachOperationIsRoundedInTheOrderWritten) {
+    struct Case {
+        Battery battery;
+        SingleReal processorCurrent;
+        ExtendedReal hours;
+        ExtendedReal days;
+    };
+    const Case cases[] = {
+        {{2000, .002f, 2},
+         .001f,
+         264333.127188452961405573660159_x,
+         11013.8802995188733921949619798_x},
+        // The 18.432 MHz row at 500 cycles/ms and 5 V on a cell of 1000 mAh
+        // that loses 65 % a year.
+        {{1000, 0, 65},
+         6.5857f,
+         150.152383309795287996690760224_x,
+         6.25634930457480366652878167599_x},
+    };
+    for (const Case& c : cases) {
+        const BatteryLife life = batteryLife(c.battery, c.processorCurrent);
+        EXPECT_EQ(life.hours.bits(), c.hours.bits()) << life.hours << " for " << c.hours;
+        EXPECT_EQ(life.days.bits(), c.days.bits()) << life.days << " for " << c.days;
     }
 }
 
