@@ -41,7 +41,7 @@ void Screen::putCharsAcross(std::string_view text) {
     while (!text.empty()) {
         carryOutPendingScroll();
         // As much as the row holds, stored and told in one piece.
-        const std::size_t room = static_cast<std::size_t>(lineWidth_ - column_ + 1);
+        const std::size_t room = static_cast<std::size_t>(roomFrom(column_));
         const std::string_view span = text.substr(0, room);
         std::copy(span.begin(), span.end(), rowCells(row_) + (column_ - 1));
         backend_.written(*this, row_, column_, span);

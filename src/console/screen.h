@@ -71,6 +71,9 @@ public:
     void flush() { backend_.flush(*this); }
 
     int lineWidth() const { return lineWidth_; }
+    // The cells from `column` to the end of a row: what a write there puts
+    // on the row before it wraps.
+    int roomFrom(int column) const { return lineWidth_ - column + 1; }
     int cursorRow() const { return row_; }
     int cursorColumn() const { return column_; }
     bool scrollPending() const { return scrollPending_; }

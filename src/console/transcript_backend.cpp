@@ -67,12 +67,18 @@ void TranscriptBackend::entryEnded(const Screen& screen, std::string_view text, 
         lineEmpty_ = lineEmpty_ && text.empty();
         return;
     }
-    for (const char c : text) {
-        put(static_cast<std::uint8_t>(c));
-        if (++entryColumn_ > screen.lineWidth()) {
-            entryColumn_ = 1;
-            newLine();
-        }
+    // The entry wraps where the screen wrapped it: after the room its first
+    // row had left, then after every whole row.
+    auto room = static_cast<std::size_t>(screen.roomFrom(entryColumn_));
+    while (!text.empty()) {
+        const std::string_view row = text.substr(0, room);
+        for (const char c : row)
+            put(static_cast<std::uint8_t>(c));
+        text.remove_prefix(row.size());
+        if (row.size() < room)
+            break;
+        newLine();
+        room = static_cast<std::size_t>(screen.lineWidth());
     }
 }
 

@@ -53,6 +53,7 @@ private:
     ByteBuffer pending_;
     bool lineEmpty_ = true;
     bool inEntry_ = false;
+    // The screen's cursor column where the entry began.
     int entryColumn_ = 1;
     // The line end after an entry the terminal has already ended.
     bool lineEndEchoed_ = false;

@@ -52,6 +52,44 @@ TEST_F(TranscriptTest, AnEntryAppearsOnceAsItStandsWhenItEnds) {
     EXPECT_EQ(shown(), std::string(75, 'p') + "12345\n67\n");
 }
 
+// An entry is written at its end, in the rows the screen put it in: a line
+// feed wherever the screen's row ended, whatever its width.
+TEST(TranscriptEntry, WrapsWhereTheScreenWrappedIt) {
+    for (const int width : {80, 40, 7}) {
+        for (int promptLength = 0; promptLength < width; ++promptLength) {
+            const int room = width - promptLength;
+            for (const int length : {0, 1, room - 1, room, room + 1, room + width, 255}) {
+                if (length < 0)
+                    continue;
+                SCOPED_TRACE(::testing::Message() << length << " characters after a prompt of "
+                                                  << promptLength << " on " << width);
+                StringSink sink;
+                TranscriptBackend backend(sink);
+                Screen screen(width, backend);
+                const std::string prompt(static_cast<std::size_t>(promptLength), 'p');
+                std::string entry;
+                for (int i = 0; i < length; ++i)
+                    entry.push_back(static_cast<char>('a' + i % 26));
+                screen.putChars(prompt);
+                screen.beginEntry();
+                screen.putChars(entry);
+                screen.endEntry(entry, true);
+                screen.endLine();
+                screen.flush();
+                std::string expected;
+                const std::string all = prompt + entry;
+                for (std::size_t i = 0; i < all.size(); ++i) {
+                    expected.push_back(all[i]);
+                    if ((i + 1) % static_cast<std::size_t>(width) == 0)
+                        expected.push_back('\n');
+                }
+                expected.push_back('\n');
+                EXPECT_EQ(sink.text, expected);
+            }
+        }
+    }
+}
+
 TEST_F(TranscriptTest, BytesOutsidePrintableAsciiAreQuestionMarks) {
     std::string every;
     for (int byte = 0; byte < 256; ++byte)
