@@ -165,16 +165,24 @@ void HostConsole::giveBack(bool endOfRun) {
     givingBack_ = true;
     try {
         if (terminal_state::scrollRegionSet()) {
-            // A resize that came with the last of the output: the screen
-            // stays, so it must stand at the top-left of the new size.
-            if (signals::takeResized())
-                repaintDue_ = true;
-            repaintIfDue();
-            backend_->giveBack(*screen_);
+            // The screen stays, so it must stand at the top-left of the size
+            // the terminal has once the last byte is out: a resize that came
+            // with the last of the output, or while these last bytes were
+            // written, is repainted for and they are sent again.
+            for (bool sent = false;;) {
+                if (signals::takeResized())
+                    repaintDue_ = true;
+                if (sent && !repaintDue_)
+                    break;
+                repaintIfDue();
+                backend_->giveBack(*screen_);
+                endLine(endOfRun);
+                sent = true;
+            }
             terminal_state::noteScrollRegionReset();
+        } else {
+            endLine(endOfRun);
         }
-        if (endOfRun && outputIsTerminal_ && backend_->endsMidLine(*screen_))
-            sink_.write("\r\n");
     } catch (const OutputClosed&) {
         // Nobody to show the last bytes to; the settings still go back.
     } catch (const OutputFailed&) {
@@ -183,6 +191,11 @@ void HostConsole::giveBack(bool endOfRun) {
     }
     givingBack_ = false;
     terminal_state::restoreSettings();
+}
+
+void HostConsole::endLine(bool endOfRun) {
+    if (endOfRun && outputIsTerminal_ && backend_->endsMidLine(*screen_))
+        sink_.write("\r\n");
 }
 
 bool HostConsole::showsEntry() {

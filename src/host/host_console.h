@@ -38,6 +38,8 @@ private:
     void entryDone() override;
     void actOnStopsAndResizes();
     void repaintIfDue();
+    // The shell's prompt on a line of its own at the end of the run.
+    void endLine(bool endOfRun);
     void stop();
 
     bool outputIsTerminal_;

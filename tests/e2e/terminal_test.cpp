@@ -823,6 +823,130 @@ TEST_F(TerminalTest, EndBySignalAfterAResizeLeavesTheRepaintedScreen) {
         EXPECT_LE(row.size(), static_cast<std::size_t>(columns)) << after.describe();
 }
 
+// Stopped where it waits for a key, resized, then ended by a signal and
+// continued: it learns of all three at once, ends by the signal, and the
+// screen it leaves is repainted at the new size.
+TEST_F(TerminalTest, ResizeWhileStoppedThenEndBySignalLeavesTheRepaintedScreen) {
+    ProgramInPane run(KMITOCET_BINARY);
+    TmuxSession& pane = run.pane();
+    ASSERT_TRUE(atSpeedPrompt(pane));
+    ASSERT_TRUE(play(pane, halfEntered + Script{settle()}));
+    const pid_t pid = run.pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }));
+    pane.resize(60, 30);
+    ASSERT_TRUE(e2e::pollUntil([&] { return e2e::signalPending(pid, SIGWINCH); }))
+        << "the resize did not reach the program";
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(run.waitForEnd()) << pane.state().describe();
+    EXPECT_EQ(run.outcome(), "signal 15");
+    EXPECT_TRUE(showsModel(pane, ended(shown(modelWaiting(halfEntered), true, 60, 30)),
+                           "after the end", milliseconds(0)));
+}
+
+// ---------------------------------------------------------------------------
+// A resize that comes while the last bytes of the run are written (the
+// restore of the scroll region, the line feed for the shell's prompt) is
+// repainted for as any other. The program is made to stop itself just
+// before one of those writes, and resized while it is stopped.
+
+// The program run with support/io_on_cue.cpp preloaded, cued by `cue`.
+std::string withCue(const std::string& cue) {
+    // A sanitizer's run time would insist on being loaded first.
+    return "LD_PRELOAD=" KMITOCET_IO_ON_CUE " ASAN_OPTIONS=verify_asan_link_order=0 " + cue;
+}
+
+bool terminalSizeIs(const std::string& tty, int columns, int rows) {
+    const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    winsize size{};
+    const bool got = ::ioctl(fd, TIOCGWINSZ, &size) == 0;
+    ::close(fd);
+    return got && size.ws_col == columns && size.ws_row == rows;
+}
+
+// The bytes of TerminalBackend::restoreSequence and of the line feed after
+// it, in hex for the cue.
+constexpr const char* restoreWrite = "1b371b5b721b38";
+constexpr const char* lastLineFeed = "0d0a";
+
+struct LastWriteCase {
+    const char* name;
+    Script keys; // from the first prompt to the end of the run
+    const char* stopAt;
+    std::vector<std::pair<int, int>> sizes; // set one after the other while stopped
+    const char* outcome;
+};
+
+std::ostream& operator<<(std::ostream& os, const LastWriteCase& c) {
+    return os << c.name;
+}
+
+class TerminalResizeDuringTheLastWrite : public TerminalTest,
+                                         public ::testing::WithParamInterface<LastWriteCase> {};
+
+TEST_P(TerminalResizeDuringTheLastWrite, EndsWithTheModelsScreenAtTheNewSize) {
+    if (KMITOCET_UNDER_EMULATOR)
+        GTEST_SKIP() << "the emulator does not preload a library into the program";
+    const LastWriteCase& c = GetParam();
+    ProgramInPane::Options options;
+    options.environment = withCue("KMITOCET_STOP_AT_WRITE=" + std::string(c.stopAt));
+    ProgramInPane run(KMITOCET_BINARY, options);
+    TmuxSession& pane = run.pane();
+    ASSERT_TRUE(atSpeedPrompt(pane));
+    ASSERT_TRUE(play(pane, c.keys));
+    const pid_t pid = run.pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }))
+        << "the program did not stop at the write, state " << e2e::processState(pid) << "\n"
+        << pane.state().describe();
+    for (const auto& [columns, rows] : c.sizes) {
+        pane.resize(columns, rows);
+        ASSERT_TRUE(e2e::pollUntil([&] { return terminalSizeIs(pane.paneTty(), columns, rows); }))
+            << "tmux did not resize the terminal to " << columns << "x" << rows;
+    }
+    ASSERT_TRUE(e2e::pollUntil([&] { return e2e::signalPending(pid, SIGWINCH); }))
+        << "the resize did not reach the program";
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(run.waitForEnd()) << pane.state().describe();
+    EXPECT_EQ(run.outcome(), c.outcome);
+    EXPECT_EQ(run.modesAfter(), run.modesBefore());
+    const auto [columns, rows] = c.sizes.back();
+    EXPECT_TRUE(showsModel(pane, ended(shown(modelEnded(c.keys), true, columns, rows)),
+                           "after the end", milliseconds(0)));
+}
+
+const Script toTheError = {text("0"), key("Enter"), text("5"), key("Enter")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, TerminalResizeDuringTheLastWrite,
+    ::testing::Values(
+        LastWriteCase{"RestoreAfterTheClosingAnswer",
+                      toClosingPrompt + Script{text("1"), key("Enter")},
+                      restoreWrite,
+                      {{120, 40}},
+                      "exit 0"},
+        LastWriteCase{"RestoreAfterAnError", toTheError, restoreWrite, {{45, 30}}, "exit 11"},
+        LastWriteCase{"LineFeedAfterAnError", toTheError, lastLineFeed, {{45, 30}}, "exit 11"},
+        // Cut to almost nothing and grown back: only a repaint brings the
+        // screen back.
+        LastWriteCase{"RestoreAfterAnErrorTinyAndBack",
+                      toTheError,
+                      restoreWrite,
+                      {{1, 1}, {80, 25}},
+                      "exit 11"},
+        LastWriteCase{"LineFeedAfterAnErrorTinyAndBack",
+                      toTheError,
+                      lastLineFeed,
+                      {{1, 1}, {80, 25}},
+                      "exit 11"}),
+    [](const ::testing::TestParamInfo<LastWriteCase>& info) {
+        return std::string(info.param.name);
+    });
+
 // ---------------------------------------------------------------------------
 // Keys typed before the program took the terminal are the first keys of
 // the entry, Enter included, though the terminal's own settings had made a
