@@ -28,6 +28,19 @@ struct DialogueContext {
 // its own names them `at` inside it.
 namespace at = positions::dialogue;
 
+// A figure on a line of its own: its label, the value in the next zone and
+// its unit in the one after.
+void printReportRow(DialogueContext& context, int position, std::string_view label,
+                    ExtendedReal value, std::string_view unit) {
+    PrintStatement(context.screen, context.frame, position)
+        .text(label)
+        .zone()
+        .number(value)
+        .zone()
+        .text(unit)
+        .end();
+}
+
 // ---- Introduction -----------------------------------------------------------
 
 constexpr std::array<std::string_view, 7> introduction{
@@ -87,13 +100,8 @@ void refuseSpeed(DialogueContext& context) {
     if (frame.decide(s.tooFastCount > 4, at::countAboveFour))
         printLine(context.screen, laterRefusalMessage);
 
-    PrintStatement(context.screen, frame, at::frequencyLine)
-        .text("kmitocet krystalu by byl")
-        .zone()
-        .number(design::fullLoadMegahertzOfEntry(s.requiredSpeed))
-        .zone()
-        .text("MHz ")
-        .end();
+    printReportRow(context, at::frequencyLine, "kmitocet krystalu by byl",
+                   design::fullLoadMegahertzOfEntry(s.requiredSpeed), "MHz ");
 }
 
 // ---- Voltage ----------------------------------------------------------------
@@ -109,13 +117,9 @@ void enterVoltage(DialogueContext& context) {
         printEmptyLines(context.screen, 1);
         // The 60-character text ends past the last zone, so the number
         // starts a line of its own.
-        PrintStatement(context.screen, frame, at::fullUseLine)
-            .text("Pro 100% vyuziti vypocetni rychlosti by mel krystal kmitocet")
-            .zone()
-            .number(design::fullLoadMegahertzOfEntry(s.requiredSpeed))
-            .zone()
-            .text("MHz")
-            .end();
+        printReportRow(context, at::fullUseLine,
+                       "Pro 100% vyuziti vypocetni rychlosti by mel krystal kmitocet",
+                       design::fullLoadMegahertzOfEntry(s.requiredSpeed), "MHz");
         frame.store(s.supplyVoltage,
                     readNumber(context.screen, context.keyboard,
                                "zadej napajeci napeti (3 nebo 5V)                    "),
@@ -184,21 +188,10 @@ MenuAnswer outOfRangeMenu(DialogueContext& context) {
 
 // ---- Optimum report ---------------------------------------------------------
 
-// The first label is 40 characters and the others 30, so every value
-// starts in the fourth zone and every unit in the fifth.
-void printReportRow(DialogueContext& context, int position, std::string_view label,
-                    ExtendedReal value, std::string_view unit) {
-    PrintStatement(context.screen, context.frame, position)
-        .text(label)
-        .zone()
-        .number(value)
-        .zone()
-        .text(unit)
-        .end();
-}
-
 // The search's result as the search left it: the frequency for full use,
-// the probe it stopped at, the least current and the last utilisation.
+// the probe it stopped at, the least current and the last utilisation. The
+// first label is 40 characters and the others 30, so every value starts in
+// the fourth zone and every unit in the fifth.
 void printOptimumReport(DialogueContext& context) {
     namespace at = positions::report;
     const DialogueState& s = context.state;
@@ -246,27 +239,10 @@ void checkChosenFrequency(DialogueContext& context) {
 
     const ChosenFrequencyFigures figures =
         SupplyCurrentModel::atChosenFrequency(s, frame, s.chosenFrequency);
-    PrintStatement(screen, frame, at::currentLine)
-        .text("spotreba je")
-        .zone()
-        .number(figures.current)
-        .zone()
-        .text(" [ mA ]")
-        .end();
-    PrintStatement(screen, frame, at::utilisationLine)
-        .text("vyuziti vypocetni rychlosti  ")
-        .zone()
-        .number(figures.utilisationPercent)
-        .zone()
-        .text("  [ % ] ")
-        .end();
-    PrintStatement(screen, frame, at::ratioLine)
-        .text("spotreba vzrostla  ")
-        .zone()
-        .number(figures.ratio)
-        .zone()
-        .text("krat ")
-        .end();
+    printReportRow(context, at::currentLine, "spotreba je", figures.current, " [ mA ]");
+    printReportRow(context, at::utilisationLine, "vyuziti vypocetni rychlosti  ",
+                   figures.utilisationPercent, "  [ % ] ");
+    printReportRow(context, at::ratioLine, "spotreba vzrostla  ", figures.ratio, "krat ");
 }
 
 // ---- Repeat or end ----------------------------------------------------------
