@@ -461,8 +461,10 @@ TEST(PipeInput, MegabyteLineIsCutToTheEntryLimitQuicklyAndInLittleMemory) {
     EXPECT_NE(run.out.find(std::string(speedPrompt) + "5" + std::string(18, 'x') + "\n"),
               std::string::npos);
     // Under the emulator ru_maxrss is the emulator's, which alone is more;
-    // the comparison with the typical run below still holds there.
-    if (!KMITOCET_UNDER_EMULATOR) {
+    // under the sanitizers their shadow memory and this test's own pages,
+    // which the fork copied, come to the bound by themselves. The
+    // comparison with the typical run below still holds in both.
+    if (!KMITOCET_UNDER_EMULATOR && !KMITOCET_SANITIZED) {
         EXPECT_LT(run.peakKb, 16 * 1024);
     }
     // Not even the line once over.
