@@ -123,7 +123,8 @@ bool FdKeyboard::fill() {
         return true;
     }
     unsigned char buffer[readSize];
-    const ssize_t count = ready < 0 ? -1 : ::read(fd_, buffer, sizeof buffer);
+    const ssize_t count =
+        ready < 0 ? -1 : ::read(fd_, buffer, std::min(readLimit(), sizeof buffer));
     if (count > 0) {
         decode(buffer, static_cast<std::size_t>(count), ready_);
         // Counted from the last bytes that came, however the wait for the

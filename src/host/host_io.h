@@ -61,6 +61,8 @@ protected:
     // come, else `timedOut`; -1 to wait for ever.
     virtual int timeoutMs() const { return -1; }
     virtual void timedOut(std::vector<Key>&) {}
+    // The most one read takes.
+    virtual std::size_t readLimit() const { return readSize; }
 
 private:
     bool fill();
@@ -89,6 +91,11 @@ private:
     void decode(const unsigned char* bytes, std::size_t count, std::vector<Key>& keys) override;
     int timeoutMs() const override;
     void timedOut(std::vector<Key>& keys) override { decoder_.timeout(keys); }
+    // Raw mode hands over every byte as it is typed, and what is typed past
+    // the run's last key belongs to the shell that reads the terminal next:
+    // one byte a read takes none of it. (In line mode a read ends with the
+    // line.)
+    std::size_t readLimit() const override { return 1; }
     KeyDecoder decoder_;
     std::size_t typedAhead_ = 0;
 };

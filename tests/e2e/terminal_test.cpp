@@ -574,27 +574,33 @@ std::size_t queuedInput(const std::string& tty) {
 const Script toTheErrorBeforeItsEnter = {text("-1"), key("Enter"), text("5")};
 
 // With the keys that start a long search typed but for the last Enter:
-// that Enter waits in the terminal's queue while the program is stopped,
-// tmux stops draining, and the program goes on. It then waits in the middle
-// of its output, whatever the machine's speed; `pid` is the program's.
-::testing::AssertionResult heldFromTheLastEnter(ProgramInPane& run, pid_t& pid) {
+// that Enter (and `typedAfter`, typed with it) waits in the terminal's queue
+// while the program is stopped, tmux stops draining, and the program goes
+// on. It then waits in the middle of its output, whatever the machine's
+// speed, `typedAfter` still queued; `pid` is the program's.
+::testing::AssertionResult heldFromTheLastEnter(ProgramInPane& run, pid_t& pid,
+                                                std::string_view typedAfter = {}) {
     TmuxSession& pane = run.pane();
     pid = run.pid();
     if (pid <= 0)
         return ::testing::AssertionFailure() << "the launcher did not tell the program's pid";
     if (::kill(pid, SIGSTOP) != 0 || !e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }))
         return ::testing::AssertionFailure() << "the program did not stop";
-    pane.press("Enter");
-    if (!e2e::pollUntil([&] { return queuedInput(pane.paneTty()) > 0; }))
+    pane.type("\r" + std::string(typedAfter));
+    if (!e2e::pollUntil([&] { return queuedInput(pane.paneTty()) > typedAfter.size(); }))
         return ::testing::AssertionFailure() << "the Enter did not reach the terminal";
     if (!pane.holdOutput())
         return ::testing::AssertionFailure() << "tmux did not stop";
     ::kill(pid, SIGCONT);
     // Asleep with the Enter read: only a write to the full terminal waits.
-    if (!e2e::pollUntil(
-            [&] { return queuedInput(pane.paneTty()) == 0 && e2e::processState(pid) == 'S'; }))
+    if (!e2e::pollUntil([&] {
+            return queuedInput(pane.paneTty()) == typedAfter.size() &&
+                   e2e::processState(pid) == 'S';
+        }))
         return ::testing::AssertionFailure()
-               << "the program is not waiting in its output, state " << e2e::processState(pid);
+               << "the program is not waiting in its output with " << typedAfter.size()
+               << " bytes left to read: state " << e2e::processState(pid) << ", "
+               << queuedInput(pane.paneTty()) << " bytes left";
     return ::testing::AssertionSuccess();
 }
 
@@ -944,6 +950,67 @@ INSTANTIATE_TEST_SUITE_P(
                       {{1, 1}, {80, 25}},
                       "exit 11"}),
     [](const ::testing::TestParamInfo<LastWriteCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// ---------------------------------------------------------------------------
+// Keys typed past the run's last answer are not the program's: the shell
+// that reads the terminal next runs them, however the run ends.
+
+struct TypedPastTheEnd {
+    const char* name;
+    Script keys;         // from the first prompt
+    std::string atOnce;  // then typed in one go, the run's last keys first
+    int signal = 0;      // instead: the last Enter and the rest typed while
+                         // held, and this ends the search
+    const char* outcome; // how the program ended
+};
+
+std::ostream& operator<<(std::ostream& os, const TypedPastTheEnd& c) {
+    return os << c.name;
+}
+
+class TerminalTypedPastTheEnd : public TerminalTest,
+                                public ::testing::WithParamInterface<TypedPastTheEnd> {};
+
+TEST_P(TerminalTypedPastTheEnd, ReachesTheShell) {
+    if (!e2e::onPath("bash"))
+        GTEST_SKIP() << "bash is not on PATH";
+    const TypedPastTheEnd& c = GetParam();
+    const std::string command = "echo TYPED-AHEAD\r";
+    ProgramInPane::Options options;
+    options.afterEnd = "HISTFILE= PS1='$ ' exec bash --norc --noprofile -i";
+    ProgramInPane run(KMITOCET_BINARY, options);
+    TmuxSession& pane = run.pane();
+    ASSERT_TRUE(atSpeedPrompt(pane));
+    ASSERT_TRUE(play(pane, c.keys + Script{settle()}));
+    if (c.signal == 0) {
+        pane.type(c.atOnce + command);
+    } else {
+        pid_t pid = 0;
+        ASSERT_TRUE(heldFromTheLastEnter(run, pid, command));
+        ASSERT_EQ(::kill(pid, c.signal), 0);
+        pane.releaseOutput();
+    }
+    ASSERT_TRUE(run.waitForEnd(milliseconds(60000))) << pane.state().describe();
+    EXPECT_EQ(run.outcome(), c.outcome);
+    PaneState last;
+    EXPECT_TRUE(pane.waitFor(
+        [](const PaneState& s) {
+            return std::find(s.rows.begin(), s.rows.end(), "TYPED-AHEAD") != s.rows.end();
+        },
+        last))
+        << "the shell did not run the command typed past the end\n"
+        << last.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TerminalTypedPastTheEnd,
+    ::testing::Values(
+        TypedPastTheEnd{"ClosingAnswer", toClosingPrompt, "1\r", 0, "exit 0"},
+        TypedPastTheEnd{"ErrorReport", {text("0"), key("Enter")}, "5\r", 0, "exit 11"},
+        TypedPastTheEnd{"Signal", toTheErrorBeforeItsEnter, "", SIGTERM, "signal 15"}),
+    [](const ::testing::TestParamInfo<TypedPastTheEnd>& info) {
         return std::string(info.param.name);
     });
 

@@ -485,9 +485,8 @@ ProgramInPane::ProgramInPane(const std::string& program, Options options) {
               "printf '\\033]2;%s\\033\\\\' " +
               std::string(endedTitle) +
               "\n"
-              "mv status.new status\n"
-              // The pane stays, silent, for its screen to be read.
-              "exec sleep 600\n";
+              "mv status.new status\n" +
+              options.afterEnd + "\n";
     dir_.write("wrapper.sh", script);
     pane_.emplace("sh " + shellQuoted(dir_.file("wrapper.sh")), options.pane);
 }

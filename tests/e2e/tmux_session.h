@@ -146,6 +146,9 @@ public:
         std::string environment; // before the launcher, e.g. "TERM=dumb"
 
         std::optional<std::string> input; // stdin from a file with this content
+        // Run once the end is recorded, e.g. an interactive shell; by
+        // default the pane waits silently for its screen to be read.
+        std::string afterEnd = "exec sleep 600";
         TmuxSession::Options pane;
     };
 
