@@ -28,11 +28,16 @@ protected:
 // Items and blanks that fit the rest of the row are gathered and put on the
 // screen as one span, at the latest by end(): a back end is told a row's
 // consecutive spans the same way whether they come one by one or together,
-// and a trace line is then one span instead of seven.
+// and a trace line is then one span instead of seven. Where the cursor
+// stands is read from the screen once, and again only after an item went
+// to the screen by itself: the items are placed by counting, without a
+// look at the screen between them.
 class PrintStatement {
 public:
     PrintStatement(Screen& screen, RunErrorSink& errors, int position)
-        : screen_(screen), errors_(errors), position_(position) {}
+        : screen_(screen), errors_(errors), position_(position) {
+        readCursor();
+    }
 
     PrintStatement& text(std::string_view text) {
         if (fits(text.size())) {
@@ -40,6 +45,7 @@ public:
         } else {
             putGathered();
             screen_.printText(text);
+            readCursor();
         }
         return *this;
     }
@@ -47,10 +53,14 @@ public:
     // A stored field's value, formatted from its own bits.
     PrintStatement& number(SingleReal value) { return gatherNumber(value); }
     PrintStatement& zone() {
-        const int blanks = screen_.zoneBlanksAfter(gathered());
+        // With nothing that stays on the row there is no zone on it either:
+        // the cursor is in the last column or a scroll is pending.
+        const int blanks =
+            room_ == 0 ? 0 : Screen::zoneBlanks(column_ + static_cast<int>(size_), lineWidth_);
         if (blanks == 0) {
             putGathered();
             screen_.nextZone();
+            readCursor();
             return *this;
         }
         // A whole zone's worth goes in, of which the first `blanks` count.
@@ -60,7 +70,8 @@ public:
         return *this;
     }
     void end() {
-        putGathered();
+        if (size_ != 0)
+            screen_.putOnRow({gathered_.data(), size_});
         screen_.endLine();
     }
 
@@ -72,9 +83,13 @@ private:
     // the report.
     [[noreturn]] void noPrintedForm();
 
-    int gathered() const { return static_cast<int>(size_); }
+    void readCursor() {
+        column_ = screen_.cursorColumn();
+        lineWidth_ = screen_.lineWidth();
+        room_ = screen_.roomStayingOnRow();
+    }
     // Only an item that stays on the row can wait to be put.
-    bool fits(std::size_t length) const { return screen_.staysOnRow(gathered(), length); }
+    bool fits(std::size_t length) const { return size_ + length <= room_; }
     // A number is formatted straight after what is gathered, and stays
     // there when it fits.
     template <typename Real> PrintStatement& gatherNumber(Real value) {
@@ -91,6 +106,7 @@ private:
         std::memcpy(chars.data(), start, length);
         putGathered();
         screen_.printText({chars.data(), length});
+        readCursor();
         return *this;
     }
     // The items are a few bytes long: copied without a call, by two
@@ -117,13 +133,18 @@ private:
     void putGathered() {
         if (size_ == 0)
             return;
-        screen_.putChars({gathered_.data(), size_});
+        screen_.putOnRow({gathered_.data(), size_});
         size_ = 0;
     }
 
     Screen& screen_;
     RunErrorSink& errors_;
     int position_;
+    // The screen's cursor column and line width, and how much a span put
+    // there may hold, when last read.
+    int column_;
+    int lineWidth_;
+    std::size_t room_;
     // What is gathered stays short of the row's end, with room past it for
     // a whole zone of blanks or a number's whole text.
     static_assert(NumberText::capacity <= blanksSize);

@@ -17,7 +17,7 @@ void Screen::clearScreen() {
 }
 
 void Screen::nextZone() {
-    const int blanks = zoneBlanks(column_);
+    const int blanks = zoneBlanks(column_, lineWidth_);
     if (blanks == 0) {
         endLine();
         return;

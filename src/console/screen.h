@@ -40,28 +40,33 @@ public:
     void endLine();
     void putChars(std::string_view text) {
         // Most items fit the rest of their row: stored and told in one go.
-        if (text.empty() || !staysOnRow(0, text.size())) {
+        if (text.empty() || text.size() > roomStayingOnRow()) {
             putCharsAcross(text);
             return;
         }
-        copySpan(rowCells(row_) + (column_ - 1), text);
-        backend_.written(*this, row_, column_, text);
-        column_ += static_cast<int>(text.size());
+        putOnRow(text);
     }
     void cursorBack();
 
     // For a print statement that gathers the items bound for the cursor's
-    // row and puts them as one span: how the steps above would place what
-    // comes `gathered` columns after the cursor.
-    // Whether an item of `length` goes there whole and leaves the cursor on
-    // the row: no new line first, no wrap, no pending scroll.
-    bool staysOnRow(int gathered, std::size_t length) const {
-        return !scrollPending_ && column_ + gathered + static_cast<int>(length) <= lineWidth_;
+    // row and puts them as one span: how the steps above would place them.
+    // How many bytes an item at the cursor, or a span of items, may hold and
+    // go there whole, leaving the cursor on the row: no new line first, no
+    // wrap, no pending scroll.
+    std::size_t roomStayingOnRow() const {
+        return scrollPending_ ? 0 : static_cast<std::size_t>(lineWidth_ - column_);
     }
-    // The blanks nextZone would put there, or 0 where it would end the line
-    // or first carry out a pending scroll.
-    int zoneBlanksAfter(int gathered) const {
-        return scrollPending_ ? 0 : zoneBlanks(column_ + gathered);
+    // The blanks nextZone puts at `column` of a row `lineWidth` long, or 0
+    // where it ends the line.
+    static int zoneBlanks(int column, int lineWidth) {
+        const int blanks = blanksToNextZone[static_cast<std::size_t>(column)];
+        return column - 1 + blanks + zoneWidth >= lineWidth ? 0 : blanks;
+    }
+    // A span no longer than roomStayingOnRow(), put as putChars would.
+    void putOnRow(std::string_view text) {
+        copySpan(rowCells(row_) + (column_ - 1), text);
+        backend_.written(*this, row_, column_, text);
+        column_ += static_cast<int>(text.size());
     }
 
     void beginEntry() { backend_.entryStarted(*this); }
@@ -86,11 +91,6 @@ public:
     }
 
 private:
-    // The blanks nextZone puts at `column`, or 0 where it ends the line.
-    int zoneBlanks(int column) const {
-        const int blanks = blanksToNextZone[static_cast<std::size_t>(column)];
-        return column - 1 + blanks + zoneWidth >= lineWidth_ ? 0 : blanks;
-    }
     // zoneWidth - (column - 1) % zoneWidth for every column, looked up: the
     // compiler has been seen to divide there, in the middle of the search.
     static constexpr std::array<std::uint8_t, maxLineWidth + 1> blanksToNextZone = [] {

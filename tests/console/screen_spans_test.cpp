@@ -111,10 +111,10 @@ TEST(ScreenSpans, TheTranscriptShowsEveryNonPrintableByteAsAQuestionMark) {
     }
 }
 
-// A print statement gathers its items while the screen says they stay on
-// the row, and puts its zone blanks by the screen's count: both answers,
-// given before the gathered columns are put, must be what printText and
-// nextZone do once they are, wherever the cursor stands.
+// A print statement gathers its items while the screen's room says they
+// stay on the row, and puts its zone blanks by the screen's count: both
+// answers, given before the gathered columns are put, must be what
+// printText and nextZone do once they are, wherever the cursor stands.
 TEST(ScreenSpans, AGatheringStatementIsToldWhatTheStepsWouldDo) {
     Recorder shown;
     for (const int width : {80, 40}) {
@@ -130,10 +130,11 @@ TEST(ScreenSpans, AGatheringStatementIsToldWhatTheStepsWouldDo) {
                 const std::string where = std::to_string(width) + " columns, at " +
                                           std::to_string(column) + " + " + std::to_string(gathered);
                 standAt(0);
-                const int blanks = screen.zoneBlanksAfter(gathered);
+                const int blanks = Screen::zoneBlanks(column + gathered, width);
+                const std::size_t room = screen.roomStayingOnRow();
                 std::vector<bool> stays;
                 for (int length = 0; length <= width + 1; ++length)
-                    stays.push_back(screen.staysOnRow(gathered, static_cast<std::size_t>(length)));
+                    stays.push_back(static_cast<std::size_t>(gathered + length) <= room);
                 for (int length = 0; length <= width + 1; ++length) {
                     standAt(gathered);
                     screen.printText(std::string(static_cast<std::size_t>(length), 'i'));
@@ -150,15 +151,13 @@ TEST(ScreenSpans, AGatheringStatementIsToldWhatTheStepsWouldDo) {
             }
         }
     }
-    // With the bottom row's scroll pending nothing stays, and nextZone does
-    // its own work.
+    // With the bottom row's scroll pending nothing stays.
     Screen screen(80, shown);
     for (int row = 1; row < Screen::windowRows; ++row)
         screen.endLine();
     screen.putChars(std::string(80, 'b'));
     ASSERT_TRUE(screen.scrollPending());
-    EXPECT_FALSE(screen.staysOnRow(0, 1));
-    EXPECT_EQ(screen.zoneBlanksAfter(0), 0);
+    EXPECT_EQ(screen.roomStayingOnRow(), 0u);
 }
 
 } // namespace
