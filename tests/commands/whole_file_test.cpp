@@ -6,9 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -37,6 +44,18 @@ struct stat statusOf(const std::string& path) {
     struct stat status {};
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
     return status;
+}
+
+// 0 when the picture went to `path`, 1 when it was refused, 2 when it was
+// refused with another message than `expected`.
+int writeChecked(const std::string& path, const std::string& contents,
+                 const std::string& expected = "") {
+    try {
+        writeOutputFile(path, contents);
+        return 0;
+    } catch (const FileNotWritten& error) {
+        return expected.empty() || error.message == expected ? 1 : 2;
+    }
 }
 
 // Device nodes and other owners need root; the suite runs as root here and
@@ -69,19 +88,52 @@ TEST(WholeFile, AFailureLeavesWhatWasThere) {
 
 TEST(WholeFile, AReplacedFileKeepsItsModeAndOwner) {
     REQUIRE_ROOT();
+    // Each differing alone, then both.
+    const struct {
+        uid_t owner;
+        gid_t group;
+    } owners[] = {{nobody, 0}, {0, someGroup}, {someoneElse, someGroup}};
+    for (const auto& owner : owners) {
+        SCOPED_TRACE(std::to_string(owner.owner) + ":" + std::to_string(owner.group));
+        const TemporaryFolder folder;
+        const std::string path = folder.file("private.svg");
+        put(path, "old", 0600);
+        ASSERT_EQ(::chown(path.c_str(), owner.owner, owner.group), 0);
+        const ino_t before = statusOf(path).st_ino;
+        writeOutputFile(path, "new");
+        const struct stat after = statusOf(path);
+        EXPECT_EQ(contentsOf(path), "new");
+        EXPECT_EQ(after.st_mode & 07777, 0600u);
+        EXPECT_EQ(after.st_uid, owner.owner);
+        EXPECT_EQ(after.st_gid, owner.group);
+        EXPECT_NE(after.st_ino, before) << "replaced whole, not written in place";
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"private.svg"});
+    }
+}
+
+// A write that fails half-way (here at a limit on the size of a file)
+// leaves the old file, and no other beside it.
+TEST(WholeFile, AFailedWriteLeavesTheOldFileAndNoOther) {
     const TemporaryFolder folder;
-    const std::string path = folder.file("private.svg");
-    put(path, "old", 0600);
-    ASSERT_EQ(::chown(path.c_str(), someoneElse, someGroup), 0);
-    const ino_t before = statusOf(path).st_ino;
-    writeOutputFile(path, "new");
-    const struct stat after = statusOf(path);
-    EXPECT_EQ(contentsOf(path), "new");
-    EXPECT_EQ(after.st_mode & 07777, 0600u);
-    EXPECT_EQ(after.st_uid, someoneElse);
-    EXPECT_EQ(after.st_gid, someGroup);
-    EXPECT_NE(after.st_ino, before) << "replaced whole, not written in place";
-    EXPECT_EQ(folder.names(), std::vector<std::string>{"private.svg"});
+    const std::string path = folder.file("pic.svg");
+    put(path, "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As the program has it: the write fails instead of ending it.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit { 4096, 4096 };
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(3);
+        ::_exit(writeChecked(path, std::string(3 * 4096, 'x'),
+                             "cannot write '" + path + "': File too large"));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
+        << "0 written, 1 refused, 2 another message: " << status;
+    EXPECT_EQ(contentsOf(path), "old");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"pic.svg"});
 }
 
 TEST(WholeFile, ADeviceIsWrittenInPlaceAndKeepsBeingOne) {
@@ -139,7 +191,8 @@ TEST(WholeFile, ASymlinkIsFollowedAndItsTargetReplacedInItsOwnFolder) {
 
 TEST(WholeFile, HardLinkedNamesStayOneFile) {
     const TemporaryFolder folder;
-    put(folder.file("one"), "old");
+    // Longer than the new text: none of it may be left at the end.
+    put(folder.file("one"), "old, and longer");
     ASSERT_EQ(::link(folder.file("one").c_str(), folder.file("two").c_str()), 0);
     writeOutputFile(folder.file("one"), "new");
     EXPECT_EQ(contentsOf(folder.file("two")), "new");
@@ -199,6 +252,43 @@ TEST(WholeFile, StandardOutputByDashOrByItsOwnName) {
     put(folder.file("other"), "");
     EXPECT_FALSE(namesStandardOutput(folder.file("other")));
     EXPECT_FALSE(namesStandardOutput(folder.file("missing")));
+}
+
+// The same inode number on two file systems is two files: the roots of
+// mounted file systems often share theirs (1 or 2).
+TEST(WholeFile, StandardOutputIsTheSameFileNotTheSameInodeNumber) {
+    std::ifstream mounts("/proc/self/mounts");
+    std::map<ino_t, std::pair<std::string, dev_t>> seen;
+    std::string one, other;
+    for (std::string line; other.empty() && std::getline(mounts, line);) {
+        std::istringstream fields(line);
+        std::string device, point;
+        fields >> device >> point;
+        struct stat status {};
+        if (point.find('\\') != std::string::npos || ::stat(point.c_str(), &status) != 0)
+            continue;
+        const auto [at, added] = seen.emplace(status.st_ino, std::make_pair(point, status.st_dev));
+        if (!added && at->second.second != status.st_dev) {
+            one = at->second.first;
+            other = point;
+        }
+    }
+    if (other.empty())
+        GTEST_SKIP() << "no two mounted file systems here share an inode number";
+    SCOPED_TRACE(one + " and " + other);
+    const int folder = ::open(one.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const int output = ::dup(STDOUT_FILENO);
+    ASSERT_GE(output, 0);
+    ASSERT_EQ(::dup2(folder, STDOUT_FILENO), STDOUT_FILENO);
+    // Told after standard output is back: a failure is printed there.
+    const bool itself = namesStandardOutput(one);
+    const bool another = namesStandardOutput(other);
+    ::dup2(output, STDOUT_FILENO);
+    ::close(output);
+    ::close(folder);
+    EXPECT_TRUE(itself);
+    EXPECT_FALSE(another);
 }
 
 } // namespace
