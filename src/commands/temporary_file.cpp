@@ -3,10 +3,14 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +96,38 @@ std::string fitted(const std::string& name, long most) {
     return name.substr(0, length);
 }
 
+// Six letters or digits in place of the suffix's X's: from the kernel's
+// random source, or from the clock and the try where that gives nothing.
+void fillLetters(char* letters, unsigned attempt) {
+    static constexpr char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr std::uint64_t kinds = sizeof alphabet - 1;
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        bits = static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15u ^
+               static_cast<std::uint64_t>(::getpid()) << 32 ^ attempt;
+    }
+    for (std::size_t i = 1; i < suffix.size(); ++i, bits /= kinds)
+        letters[i - 1] = alphabet[bits % kinds];
+}
+
+// mkstemp gives the file 0600 whatever the folder says; open() with the
+// caller's mode lets the umask or a default ACL decide, as for ">".
+int openNew(char* path, std::size_t length, mode_t mode) {
+    char* const letters = path + length - (suffix.size() - 1);
+    constexpr unsigned attempts = 100;
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0 && attempt < attempts; ++attempt) {
+        fillLetters(letters, attempt);
+        fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST && errno != EINTR)
+            break;
+    }
+    return fd;
+}
+
 class BlockedSignals {
 public:
     BlockedSignals() {
@@ -118,7 +154,7 @@ void release() {
 
 namespace temporary_file {
 
-int make(const std::string& folder, const std::string& name) {
+int make(const std::string& folder, const std::string& name, mode_t mode) {
     errno = 0;
     const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     if (limit < 0 && errno != 0)
@@ -133,7 +169,7 @@ int make(const std::string& folder, const std::string& name) {
     {
         const BlockedSignals blocked;
         std::memcpy(heldName, path.c_str(), path.size() + 1);
-        fd = ::mkstemp(heldName);
+        fd = openNew(heldName, path.size(), mode);
         held = fd >= 0 ? 1 : 0;
     }
     if (fd < 0) {

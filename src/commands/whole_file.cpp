@@ -36,14 +36,6 @@ void writeInPlace(const std::string& path, std::string_view contents) {
         fail(path, error);
 }
 
-// The mode a file made the usual way gets; mkstemp makes it for its owner
-// alone.
-mode_t usualMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -76,7 +68,9 @@ enum class Replaced { Done, NotTheSame };
 // place, as ">" would.
 Replaced replaceWhole(const std::string& shown, const std::string& target,
                       const std::optional<struct stat>& old, std::string_view contents) {
-    const int fd = temporary_file::make(folderOf(target), nameOf(target));
+    // A new file gets what ">" would give it; one that replaces another is
+    // its owner's alone until it has the old one's owner and mode.
+    const int fd = temporary_file::make(folderOf(target), nameOf(target), old ? 0600 : 0666);
     if (fd < 0) {
         if (old && (errno == EACCES || errno == EPERM))
             return Replaced::NotTheSame;
@@ -97,8 +91,7 @@ Replaced replaceWhole(const std::string& shown, const std::string& target,
     }
     // The set-ID bits are not carried over: the kernel drops them too when
     // such a file is written.
-    const mode_t mode = old ? old->st_mode & 0777 : usualMode();
-    if (error == 0 && ::fchmod(fd, mode) != 0)
+    if (old && error == 0 && ::fchmod(fd, old->st_mode & 0777) != 0)
         error = errno;
     if (error == 0)
         error = writeAll(fd, contents);

@@ -21,7 +21,7 @@ TEST(TemporaryFile, OutlivesTheSignalsThatDoNotEndTheProcess) {
     for (const int signal : {SIGWINCH, SIGCHLD, SIGURG, SIGCONT}) {
         SCOPED_TRACE(strsignal(signal));
         const TemporaryFolder folder;
-        const int fd = temporary_file::make(folder.path(), "pic.svg");
+        const int fd = temporary_file::make(folder.path(), "pic.svg", 0600);
         ASSERT_GE(fd, 0) << std::strerror(errno);
         ASSERT_EQ(::raise(signal), 0);
         EXPECT_EQ(folder.names().size(), 1u) << "the file went with the signal";
@@ -35,7 +35,7 @@ TEST(TemporaryFile, OutlivesTheSignalsThatDoNotEndTheProcess) {
 // it) makes the rename fail: the temporary file goes all the same.
 TEST(TemporaryFile, AFailedRenameRemovesIt) {
     const TemporaryFolder folder;
-    const int fd = temporary_file::make(folder.path(), "pic.svg");
+    const int fd = temporary_file::make(folder.path(), "pic.svg", 0600);
     ASSERT_GE(fd, 0) << std::strerror(errno);
     ::close(fd);
     ASSERT_EQ(::mkdir(folder.file("pic.svg").c_str(), 0755), 0);
@@ -70,7 +70,7 @@ TEST(TemporaryFile, ALongNameIsShortenedBetweenCharacters) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name.size());
-        const int fd = temporary_file::make(folder.path(), test.name);
+        const int fd = temporary_file::make(folder.path(), test.name, 0600);
         ASSERT_GE(fd, 0) << std::strerror(errno);
         ::close(fd);
         const std::vector<std::string> names = folder.names();

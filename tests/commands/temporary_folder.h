@@ -9,9 +9,11 @@
 // A folder of a test's own, removed with everything in it at the end.
 class TemporaryFolder {
 public:
-    TemporaryFolder() {
-        std::string name =
-            (std::filesystem::temp_directory_path() / "kmitocet-test-XXXXXX").string();
+    TemporaryFolder() : TemporaryFolder(std::filesystem::temp_directory_path().string()) {}
+    // In `base` instead: a file system that can do what the temporary one
+    // cannot.
+    explicit TemporaryFolder(const std::string& base) {
+        std::string name = base + "/kmitocet-test-XXXXXX";
         path_ = ::mkdtemp(name.data()) ? name : std::string();
     }
     ~TemporaryFolder() {

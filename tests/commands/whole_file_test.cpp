@@ -11,14 +11,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <ostream>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -57,6 +61,88 @@ int writeChecked(const std::string& path, const std::string& contents,
         return expected.empty() || error.message == expected ? 1 : 2;
     }
 }
+
+// What a user of the file sees of it besides its text.
+struct Identity {
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    std::map<std::string, std::string> attributes;
+    bool operator==(const Identity& other) const {
+        return mode == other.mode && owner == other.owner && group == other.group &&
+               attributes == other.attributes;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Identity& identity) {
+    out << std::oct << identity.mode << std::dec << ' ' << identity.owner << ':' << identity.group;
+    for (const auto& [name, value] : identity.attributes) {
+        out << ' ' << name << '=';
+        for (const char c : value)
+            out << std::hex << (static_cast<unsigned>(c) & 0xFF) << std::dec << '.';
+    }
+    return out;
+}
+
+Identity identityOf(const std::string& path) {
+    Identity identity;
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    identity.mode = status.st_mode & 07777;
+    identity.owner = status.st_uid;
+    identity.group = status.st_gid;
+    std::string names(65536, '\0');
+    const ssize_t size = ::listxattr(path.c_str(), names.data(), names.size());
+    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(&names[at])) + 1) {
+        std::string value(65536, '\0');
+        const ssize_t got = ::getxattr(path.c_str(), &names[at], value.data(), value.size());
+        EXPECT_GE(got, 0) << &names[at];
+        value.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+        identity.attributes[&names[at]] = value;
+    }
+    return identity;
+}
+
+std::string quotedForShell(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs a command of the shell with D and F set to the given paths: true
+// when it succeeded.
+bool shell(const std::string& command, const std::string& folder = "",
+           const std::string& file = "") {
+    const std::string line = "D=" + quotedForShell(folder) + " F=" + quotedForShell(file) + "; " +
+                             command + " >/dev/null 2>&1";
+    return std::system(line.c_str()) == 0;
+}
+
+// A folder whose file system takes ACLs and user attributes (tmpfs takes
+// user attributes since Linux 6.6 only): the temporary one, else one beside
+// the test program, in its build folder. None when neither does.
+std::unique_ptr<TemporaryFolder> folderWithAttributes() {
+    char program[4096] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+    std::vector<std::string> bases{std::filesystem::temp_directory_path().string()};
+    if (length > 0)
+        bases.push_back(std::filesystem::path(program).parent_path().string());
+    for (const std::string& base : bases) {
+        auto folder = std::make_unique<TemporaryFolder>(base);
+        const std::string probe = folder->file("probe");
+        if (!folder->path().empty() && shell(": >\"$F\"", "", probe) &&
+            shell("setfacl -m u:nobody:r \"$F\" && setfattr -n user.probe \"$F\"", "", probe) &&
+            ::unlink(probe.c_str()) == 0)
+            return folder;
+    }
+    return nullptr;
+}
+
+#define REQUIRE_ATTRIBUTES(folder)                                                                 \
+    if (!(folder))                                                                                 \
+    GTEST_SKIP() << "no folder here takes ACLs and user attributes, or setfacl and setfattr "      \
+                    "(packages acl and attr) are missing"
 
 // Device nodes and other owners need root; the suite runs as root here and
 // in CI.
@@ -108,6 +194,37 @@ TEST(WholeFile, AReplacedFileKeepsItsModeAndOwner) {
         EXPECT_EQ(after.st_gid, owner.group);
         EXPECT_NE(after.st_ino, before) << "replaced whole, not written in place";
         EXPECT_EQ(folder.names(), std::vector<std::string>{"private.svg"});
+    }
+}
+
+// A new file gets what the shell's ">" gives one in the same folder: under
+// a default ACL the umask does not apply, and the ACL's mask is what the
+// mode 0666 allows of it.
+TEST(WholeFile, ANewFileGetsWhatTheShellGivesOne) {
+    const auto base = folderWithAttributes();
+    REQUIRE_ATTRIBUTES(base);
+    const struct {
+        const char* folderSetUp;
+        mode_t umask;
+    } cases[] = {
+        {"setfacl -d -m u:nobody:rw \"$D\"", 022},
+        {"setfacl -d -m u:nobody:rwx,g::rwx,o::rx \"$D\"", 077},
+        {":", 027},
+    };
+    int number = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.folderSetUp);
+        const std::string folder = base->file(std::to_string(++number));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_TRUE(shell(test.folderSetUp, folder));
+        const mode_t before = ::umask(test.umask);
+        const bool madeByTheShell = shell(": >\"$F\"", folder, folder + "/shell.svg");
+        const int status = writeChecked(folder + "/ours.svg", "new");
+        ::umask(before);
+        ASSERT_TRUE(madeByTheShell);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(identityOf(folder + "/ours.svg"), identityOf(folder + "/shell.svg"));
+        EXPECT_EQ(contentsOf(folder + "/ours.svg"), "new");
     }
 }
 
