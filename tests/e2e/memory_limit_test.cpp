@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <iostream>
 #include <sstream>
@@ -33,11 +34,12 @@ std::ostream& operator<<(std::ostream& os, const LimitedRun& run) {
               << run.out.substr(0, 80) << "\", stderr \"" << run.err.substr(0, 200) << "\"";
 }
 
-// The program with these arguments, the dialogue's keys on standard input,
-// under `ulimit -v kb` when kb is not 0, and with only `granted` requests
-// for memory granted when that is not negative.
-LimitedRun runLimited(const e2e::TempDir& dir, const std::vector<std::string>& arguments, long kb,
-                      long granted = -1) {
+// Starts the program with these arguments, the dialogue's keys on standard
+// input, under `ulimit -v kb` when kb is not 0, and with only `granted`
+// requests for memory granted when that is not negative. Its output goes
+// to files named by `tag`, so that several can run at once.
+pid_t startLimited(const e2e::TempDir& dir, const std::string& tag,
+                   const std::vector<std::string>& arguments, long kb, long granted = -1) {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argp;
@@ -45,8 +47,8 @@ LimitedRun runLimited(const e2e::TempDir& dir, const std::vector<std::string>& a
         argp.push_back(argument.data());
     argp.push_back(nullptr);
     const std::string keys = dir.file("keys");
-    const std::string out = dir.file("out");
-    const std::string err = dir.file("err");
+    const std::string out = dir.file("out" + tag);
+    const std::string err = dir.file("err" + tag);
     const pid_t child = ::fork();
     if (child == 0) {
         const int in = ::open(keys.c_str(), O_RDONLY);
@@ -68,6 +70,10 @@ LimitedRun runLimited(const e2e::TempDir& dir, const std::vector<std::string>& a
         ::execv(argp[0], argp.data());
         ::_exit(127);
     }
+    return child;
+}
+
+LimitedRun finishLimited(const e2e::TempDir& dir, const std::string& tag, pid_t child) {
     LimitedRun run;
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child) {
@@ -76,9 +82,14 @@ LimitedRun runLimited(const e2e::TempDir& dir, const std::vector<std::string>& a
     }
     run.exited = WIFEXITED(status);
     run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-    run.out = dir.read("out").value_or("");
-    run.err = dir.read("err").value_or("");
+    run.out = dir.read("out" + tag).value_or("");
+    run.err = dir.read("err" + tag).value_or("");
     return run;
+}
+
+LimitedRun runLimited(const e2e::TempDir& dir, const std::vector<std::string>& arguments, long kb,
+                      long granted = -1) {
+    return finishLimited(dir, "", startLimited(dir, "", arguments, kb, granted));
 }
 
 // The loader's or the C library's own failure to set the process up
@@ -146,11 +157,15 @@ TEST(MemoryLimit, EveryStartUpReportsTooLittleMemoryOrDoesItsWork) {
     // or the sweep did not cross what it is for.
     std::vector<int> reported(startUps.size(), 0);
     std::vector<int> succeeded(startUps.size(), 0);
-    constexpr long sweptKb = 768;
+    // The dialogue needs about 350 KiB more than the loader.
+    constexpr long sweptKb = 512;
     for (long kb = high - 16; kb <= high + sweptKb; kb += 4) {
+        std::vector<pid_t> started;
+        for (std::size_t i = 0; i < startUps.size(); ++i)
+            started.push_back(startLimited(dir, std::to_string(i), startUps[i].arguments, kb));
         for (std::size_t i = 0; i < startUps.size(); ++i) {
             const StartUp& startUp = startUps[i];
-            const LimitedRun run = runLimited(dir, startUp.arguments, kb);
+            const LimitedRun run = finishLimited(dir, std::to_string(i), started[i]);
             SCOPED_TRACE(std::string(startUp.name) + " under ulimit -v " + std::to_string(kb));
             if (notLoaded(run))
                 continue;
@@ -185,26 +200,50 @@ TEST(MemoryLimit, MemoryRefusedFromAnyRequestOnIsReported) {
         GTEST_SKIP() << "the emulator does not preload a library into the program";
     e2e::TempDir dir;
     const std::vector<StartUp> startUps = everyStartUp(dir);
-    std::ostringstream counts;
-    for (const StartUp& startUp : startUps) {
-        const LimitedRun whole = runLimited(dir, startUp.arguments, 0);
-        // A run granted every request it makes is the whole run; far more
-        // requests than that are a run that does not end its asking.
-        long granted = 0;
-        for (;; ++granted) {
-            SCOPED_TRACE(std::string(startUp.name) + " granted " + std::to_string(granted));
-            ASSERT_LT(granted, 20000);
-            const LimitedRun run = runLimited(dir, startUp.arguments, 0, granted);
-            ASSERT_TRUE(run.exited) << run;
-            if (reportsTooLittle(startUp, run))
+    std::vector<LimitedRun> whole;
+    for (const StartUp& startUp : startUps)
+        whole.push_back(runLimited(dir, startUp.arguments, 0));
+    // The start-ups side by side, each with a batch of the next counts of
+    // requests granted at once, until one is granted what its whole run asks
+    // for.
+    constexpr long batch = 8;
+    std::vector<long> granted(startUps.size(), 0);
+    std::vector<bool> done(startUps.size(), false);
+    while (std::find(done.begin(), done.end(), false) != done.end()) {
+        std::vector<pid_t> started(startUps.size() * batch, -1);
+        for (std::size_t i = 0; i < startUps.size(); ++i)
+            for (long j = 0; j < batch && !done[i]; ++j)
+                started[i * batch + j] = startLimited(dir, std::to_string(i * batch + j),
+                                                      startUps[i].arguments, 0, granted[i] + j);
+        for (std::size_t i = 0; i < startUps.size(); ++i) {
+            if (done[i])
                 continue;
-            ASSERT_EQ(run.status, whole.status) << run;
-            ASSERT_EQ(run.out, whole.out) << run;
-            ASSERT_EQ(run.err, whole.err) << run;
-            break;
+            const StartUp& startUp = startUps[i];
+            long enough = -1;
+            for (long j = 0; j < batch; ++j) {
+                const LimitedRun run =
+                    finishLimited(dir, std::to_string(i * batch + j), started[i * batch + j]);
+                SCOPED_TRACE(std::string(startUp.name) + " granted " +
+                             std::to_string(granted[i] + j));
+                ASSERT_TRUE(run.exited) << run;
+                if (reportsTooLittle(startUp, run))
+                    continue;
+                ASSERT_EQ(run.status, whole[i].status) << run;
+                ASSERT_EQ(run.out, whole[i].out) << run;
+                ASSERT_EQ(run.err, whole[i].err) << run;
+                if (enough < 0)
+                    enough = granted[i] + j;
+            }
+            done[i] = enough >= 0;
+            granted[i] = done[i] ? enough : granted[i] + batch;
+            // Far more requests than a whole run makes are a run that does
+            // not end its asking.
+            ASSERT_LT(granted[i], 20000) << startUp.name;
         }
-        counts << " " << startUp.name << " " << granted;
     }
+    std::ostringstream counts;
+    for (std::size_t i = 0; i < startUps.size(); ++i)
+        counts << " " << startUps[i].name << " " << granted[i];
     std::cout << "requests for memory in a whole run:" << counts.str() << "\n";
 }
 
