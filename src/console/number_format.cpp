@@ -19,11 +19,21 @@ void putPair(char* at, std::uint32_t pair) {
     at[1] = digitPairs[2 * pair + 1];
 }
 
-// Two digits as the low bytes of a word, the first lowest.
-std::uint64_t pairBytes(std::uint32_t pair) {
-    std::uint16_t bytes;
-    std::memcpy(&bytes, digitPairs + 2 * pair, sizeof bytes);
-    return bytes;
+// The seven digits of a number from 10^6 to 10^7 - 1 as the bytes of a
+// word, the first lowest, the eighth byte 0. Worked out in the word itself:
+// as eight digits, split into halves of four in its two 32-bit lanes, each
+// half into pairs in 16-bit lanes and each pair into digits in bytes, by
+// multiplying with reciprocals that are exact for these ranges (x / 100 is
+// x * 5243 >> 19 below 43,699, x / 10 is x * 103 >> 10 below 179) and whose
+// products stay inside their lanes; the leading 0 is then shifted out.
+std::uint64_t digitBytes(std::uint32_t digits) {
+    const std::uint64_t high = digits / 10000;
+    std::uint64_t lanes = high | (digits - 10000 * high) << 32;
+    const std::uint64_t hundreds = (lanes * 5243 >> 19) & 0x0000007F0000007Fu;
+    lanes = hundreds | (lanes - 100 * hundreds) << 16;
+    const std::uint64_t tens = (lanes * 103 >> 10) & 0x000F000F000F000Fu;
+    lanes = tens | (lanes - 10 * tens) << 8;
+    return (lanes | 0x3030303030303030u) >> 8;
 }
 
 // Up to seven digits or zeros; eight bytes always go in, so the text has
@@ -70,10 +80,7 @@ char* putZero(char* at) {
 
 char* putNumber(char* at, bool negative, decimal_scaling::SevenDigits rounded) {
     // 0.d1d2...dn x 10^e, trailing zeros dropped: d1 the lowest byte of d.
-    const std::uint32_t digits = rounded.digits;
-    const std::uint32_t rest = digits % 1000000;
-    const std::uint64_t d = ('0' + digits / 1000000) | pairBytes(rest / 10000) << 8 |
-                            pairBytes(rest / 100 % 100) << 24 | pairBytes(rest % 100) << 40;
+    const std::uint64_t d = digitBytes(rounded.digits);
     // The digits that are not '0' end at the highest byte left set here;
     // d1 is never '0'.
     const std::uint64_t notZeros = d ^ 0x30303030303030u;
