@@ -458,9 +458,24 @@ TEST_F(TerminalTest, RunTimeErrorReportEndsTheScreen) {
 
 // ---------------------------------------------------------------------------
 // Stopped from outside, the terminal is the user's; continued, it is the
-// program's again, raw and repainted.
+// program's again, raw and repainted. A stop it can see (SIGTSTP) it gives
+// the terminal back for itself; one it cannot (SIGSTOP) leaves that to the
+// shell, which puts its own settings back and may reset the terminal.
 
-TEST_F(TerminalTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+struct StopCase {
+    const char* name;
+    int signal;
+    bool seen; // by the program, which then gives the terminal back
+};
+
+std::ostream& operator<<(std::ostream& os, const StopCase& c) {
+    return os << c.name;
+}
+
+class TerminalStop : public TerminalTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(TerminalStop, GivesTheTerminalBackAndContinueTakesItAgain) {
+    const StopCase& c = GetParam();
     ProgramInPane run(KMITOCET_BINARY);
     TmuxSession& pane = run.pane();
     ASSERT_TRUE(atSpeedPrompt(pane));
@@ -468,11 +483,16 @@ TEST_F(TerminalTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     const pid_t pid = run.pid();
     ASSERT_GT(pid, 0);
 
-    ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+    ASSERT_EQ(::kill(pid, c.signal), 0);
     ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }))
-        << "not stopped by SIGTSTP; state " << e2e::processState(pid);
-    EXPECT_EQ(e2e::ttyModes(pane.paneTty()), run.modesBefore())
-        << "while stopped, the terminal is not in the mode found at the start";
+        << "not stopped by " << strsignal(c.signal) << "; state " << e2e::processState(pid);
+    if (c.seen) {
+        EXPECT_EQ(e2e::ttyModes(pane.paneTty()), run.modesBefore())
+            << "while stopped, the terminal is not in the mode found at the start";
+    } else {
+        ASSERT_TRUE(e2e::setTtyModes(pane.paneTty(), run.modesBefore()));
+        pane.resetTerminal();
+    }
     PaneState stopped;
     EXPECT_TRUE(pane.waitFor(
         [](const PaneState& s) { return s.scrollUpper == 0 && s.scrollLower == 24; }, stopped))
@@ -517,6 +537,13 @@ TEST_F(TerminalTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     EXPECT_EQ(run.modesAfter(), run.modesBefore());
     EXPECT_TRUE(showsModel(pane, ended(shown(modelEnded(more + rest), true)), "after the end"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, TerminalStop,
+                         ::testing::Values(StopCase{"Seen", SIGTSTP, true},
+                                           StopCase{"Unseen", SIGSTOP, false}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------------------
 // A resize repaints: cut to a narrower, lower terminal, whole again when it
@@ -1019,7 +1046,21 @@ INSTANTIATE_TEST_SUITE_P(
 // the entry, Enter included, though the terminal's own settings had made a
 // line feed of it.
 
-TEST_F(TerminalTest, KeysTypedBeforeTheStartKeepTheirEnter) {
+struct TypedBefore {
+    const char* name;
+    Script keys;
+    std::size_t queued; // bytes of whole lines the terminal then holds
+};
+
+std::ostream& operator<<(std::ostream& os, const TypedBefore& c) {
+    return os << c.name;
+}
+
+class TerminalTypedBeforeTheStart : public TerminalTest,
+                                    public ::testing::WithParamInterface<TypedBefore> {};
+
+TEST_P(TerminalTypedBeforeTheStart, KeysKeepTheirEnter) {
+    const TypedBefore& c = GetParam();
     e2e::TempDir dir;
     // Started once the keys wait in the terminal's queue.
     dir.write("late.sh", "#!/bin/sh\nwhile [ ! -e " + dir.file("go") +
@@ -1029,13 +1070,19 @@ TEST_F(TerminalTest, KeysTypedBeforeTheStartKeepTheirEnter) {
     ProgramInPane run(dir.file("late.sh"));
     TmuxSession& pane = run.pane();
     ASSERT_GT(run.pid(), 0);
-    const Script ahead = {text("500"), key("Enter"), text("4")};
-    ASSERT_TRUE(play(pane, ahead));
-    ASSERT_TRUE(e2e::pollUntil([&] { return queuedInput(pane.paneTty()) >= 4; }))
+    ASSERT_TRUE(play(pane, c.keys));
+    ASSERT_TRUE(e2e::pollUntil([&] { return queuedInput(pane.paneTty()) >= c.queued; }))
         << "the keys did not reach the terminal";
     dir.write("go", "");
-    EXPECT_TRUE(showsModel(pane, shown(modelWaiting(ahead), true), "once started"));
+    EXPECT_TRUE(showsModel(pane, shown(modelWaiting(c.keys), true), "once started"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TerminalTypedBeforeTheStart,
+    ::testing::Values(TypedBefore{"AnEntryAndTheNext", {text("500"), key("Enter"), text("4")}, 4},
+                      // One byte alone in the queue.
+                      TypedBefore{"EnterAlone", {key("Enter")}, 1}),
+    [](const ::testing::TestParamInfo<TypedBefore>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // On a terminal too small for the screen the transcript goes to it, and
@@ -1072,6 +1119,7 @@ struct SmallCase {
     int columns;
     int rows;
     std::string environment = {}; // of the program
+    std::string setUp = {};       // shell commands before the program starts
 };
 
 std::ostream& operator<<(std::ostream& os, const SmallCase& c) {
@@ -1086,6 +1134,7 @@ TEST_P(SmallTerminal, ShowsTheEntryAsTypedAndEndsHoldingTheTranscript) {
     options.pane.columns = c.columns;
     options.pane.rows = c.rows;
     options.environment = c.environment;
+    options.setUp = c.setUp;
     ProgramInPane run(KMITOCET_BINARY, options);
     TmuxSession& pane = run.pane();
     const std::string beforeEntry = runTranscript("").text;
@@ -1097,7 +1146,14 @@ TEST_P(SmallTerminal, ShowsTheEntryAsTypedAndEndsHoldingTheTranscript) {
         return pane.waitFor([&](const PaneState& s) { return s.rows == want; }, last);
     };
     ASSERT_TRUE(showing("")) << last.describe();
-    pane.type("5001");
+    // The signal keys and Ctrl+S are characters of the entry, echoed as
+    // such: not a signal, nor the output held.
+    pane.type("5");
+    for (const char* control : {"C-c", "C-\\", "C-z", "C-s"})
+        pane.press(control);
+    EXPECT_TRUE(showing("5^C^\\^Z^S")) << "control keys are not shown\n" << last.describe();
+    pane.press("BSpace", 4);
+    pane.type("001");
     EXPECT_TRUE(showing("5001")) << "typed keys are not shown\n" << last.describe();
     pane.press("BSpace");
     EXPECT_TRUE(showing("500")) << "the erased key is still shown\n" << last.describe();
@@ -1132,16 +1188,17 @@ TEST_P(SmallTerminal, ShowsTheEntryAsTypedAndEndsHoldingTheTranscript) {
     EXPECT_EQ(after.rows, want) << after.describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal,
-                         ::testing::Values(SmallCase{"OneRowShort", 80, 23},
-                                           SmallCase{"SplitPane", 30, 10},
-                                           // Terminals that cannot place the cursor.
-                                           SmallCase{"Dumb", 80, 25, "TERM=dumb"},
-                                           SmallCase{"Unnamed", 80, 25, "env -u TERM"},
-                                           SmallCase{"EmptyName", 80, 25, "TERM="}),
-                         [](const ::testing::TestParamInfo<SmallCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SmallTerminal,
+    ::testing::Values(
+        SmallCase{"OneRowShort", 80, 23}, SmallCase{"SplitPane", 30, 10},
+        // Terminals that cannot place the cursor.
+        SmallCase{"Dumb", 80, 25, "TERM=dumb"}, SmallCase{"Unnamed", 80, 25, "env -u TERM"},
+        SmallCase{"EmptyName", 80, 25, "TERM="}, SmallCase{"Emacs", 80, 25, "TERM=emacs"},
+        // As an earlier program may leave the
+        // terminal.
+        SmallCase{"OddSettingsFound", 80, 23, "", "stty -echoe -icrnl -onlcr ixon isig"}),
+    [](const ::testing::TestParamInfo<SmallCase>& info) { return std::string(info.param.name); });
 
 // Where the transcript stands on a small terminal: the row holding `text`.
 std::optional<std::size_t> rowWith(const PaneState& state, std::string_view text) {
@@ -1232,6 +1289,52 @@ TEST_F(TerminalTest, SmallTerminalShowsAnEntryTypedAtAnEarlierPromptAtItsOwn) {
     EXPECT_EQ(after.rows[*closing].back(), '1') << after.describe();
     EXPECT_EQ(after.cursorX, 0) << after.describe();
     EXPECT_EQ(after.cursorY, static_cast<int>(*closing) + 1) << after.describe();
+}
+
+// Keys typed once the program has the terminal, before its first prompt,
+// are not echoed into its output: the program is made to stop itself once
+// it has set the terminal up. The entry they make is shown at its prompt.
+TEST_F(TerminalTest, SmallTerminalShowsNoKeyTypedBeforeTheFirstPrompt) {
+    if (KMITOCET_UNDER_EMULATOR)
+        GTEST_SKIP() << "the emulator does not preload a library into the program";
+    ProgramInPane::Options options;
+    options.pane.rows = 23;
+    options.environment = withCue("KMITOCET_STOP_AT_SETTINGS=1");
+    ProgramInPane run(KMITOCET_BINARY, options);
+    TmuxSession& pane = run.pane();
+    const pid_t pid = run.pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }))
+        << "the program did not stop once it had set the terminal up";
+    pane.type("500");
+    pane.press("Enter");
+    ASSERT_TRUE(e2e::pollUntil([&] { return queuedInput(pane.paneTty()) >= 4; }))
+        << "the keys did not reach the terminal";
+    ASSERT_TRUE(paneCaughtUp(pane, "typed"));
+    const PaneState typed = pane.state();
+    EXPECT_EQ(typed.rows, std::vector<std::string>(23)) << typed.describe();
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    PaneState last;
+    ASSERT_TRUE(
+        pane.waitFor([&](const PaneState& s) { return rowWith(s, "5V)").has_value(); }, last))
+        << last.describe();
+    pane.type("5");
+    pane.press("Enter");
+    ASSERT_TRUE(pane.waitFor(
+        [&](const PaneState& s) { return rowWith(s, "zadej zvoleny").has_value(); }, last))
+        << last.describe();
+    pane.type("12");
+    pane.press("Enter");
+    ASSERT_TRUE(pane.waitFor(
+        [&](const PaneState& s) { return rowWith(s, "0 = opakuj").has_value(); }, last))
+        << last.describe();
+    pane.type("1");
+    pane.press("Enter");
+    ASSERT_TRUE(run.waitForEnd()) << pane.state().describe();
+    EXPECT_EQ(run.outcome(), "exit 0");
+    const PaneState after = pane.state();
+    EXPECT_EQ(after.rows, terminalRows(runTranscript("500\n5\n12\n1\n").text, 80, 23))
+        << after.describe();
 }
 
 // With the output going elsewhere, the terminal's own echo and line editing

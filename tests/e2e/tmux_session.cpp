@@ -428,6 +428,10 @@ void TmuxSession::resize(int columns, int rows) const {
     tmuxOnPane("resize-window", {"-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
+void TmuxSession::resetTerminal() const {
+    tmuxOnPane("send-keys", {"-R"});
+}
+
 TempDir::TempDir() {
     char pattern[] = "/tmp/kmitocet-e2e-XXXXXX";
     if (::mkdtemp(pattern) == nullptr)
@@ -537,6 +541,10 @@ std::string ttyModes(const std::string& tty) {
 
 std::string ttySettings(const std::string& tty) {
     return runCommand({"stty", "-a"}, tty).output;
+}
+
+bool setTtyModes(const std::string& tty, const std::string& modes) {
+    return runCommand({"stty", modes}, tty).status == 0;
 }
 
 } // namespace e2e

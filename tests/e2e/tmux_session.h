@@ -88,6 +88,9 @@ public:
     // display -p with tmux format variables, e.g. "#{pane_tty}".
     std::string format(std::string_view text) const;
     void resize(int columns, int rows) const;
+    // The terminal reset as a program may leave it: screen blank, scroll
+    // region and modes as at power-on.
+    void resetTerminal() const;
     // Closes the pane's terminal, as when a terminal window is closed.
     void hangUp() const;
     // tmux stopped, so nothing the program writes is drained: once the
@@ -183,5 +186,8 @@ private:
 std::string ttyModes(const std::string& tty);
 // `stty -a` of a terminal device, read from outside.
 std::string ttySettings(const std::string& tty);
+// Puts `stty -g` settings in force on a terminal device from outside, as a
+// shell does for a job that stopped.
+bool setTtyModes(const std::string& tty, const std::string& modes);
 
 } // namespace e2e

@@ -1,17 +1,20 @@
-// Loaded into the program with LD_PRELOAD by a test, to hold it at one
-// write of its standard output or to fail one read of its standard input,
-// as the environment asks:
+// Loaded into the program with LD_PRELOAD by a test, to hold it at a chosen
+// point of its work on its standard streams or to fail one read, as the
+// environment asks:
 //   KMITOCET_STOP_AT_WRITE=HEX  the process stops itself (SIGSTOP) before
 //       its first write to standard output of exactly these bytes, given as
-//       pairs of hex digits; with a "*" after them, of any bytes that begin
-//       with them ("*" alone: the first write). Continued, the write goes on.
+//       pairs of hex digits. Continued, the write goes on.
+//   KMITOCET_STOP_AT_SETTINGS=1  the process stops itself right after it
+//       first changed a terminal's settings.
 //   KMITOCET_FAIL_READ=N  the first read of standard input fails with errno
 //       N and takes nothing.
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <sys/syscall.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -20,8 +23,8 @@ namespace {
 // them, only compare. Plain data: set up before any constructor runs.
 char stopPattern[64];
 std::size_t patternSize = 0;
-bool stopWhole = true;
-bool stopPending = false;
+bool stopAtWrite = false;
+bool stopAtSettings = false;
 int readError = 0;
 
 int hexValue(char digit) {
@@ -36,28 +39,23 @@ int hexValue(char digit) {
 
 __attribute__((constructor)) void readCues() {
     if (const char* text = std::getenv("KMITOCET_STOP_AT_WRITE")) {
-        stopPending = true;
+        stopAtWrite = true;
         for (; hexValue(text[0]) >= 0 && hexValue(text[1]) >= 0 && patternSize < sizeof stopPattern;
              text += 2)
             stopPattern[patternSize++] =
                 static_cast<char>(hexValue(text[0]) * 16 + hexValue(text[1]));
-        stopWhole = *text != '*';
     }
+    stopAtSettings = std::getenv("KMITOCET_STOP_AT_SETTINGS") != nullptr;
     if (const char* text = std::getenv("KMITOCET_FAIL_READ"))
         readError = std::atoi(text);
-}
-
-bool isTheCue(const void* data, std::size_t size) {
-    if (size < patternSize || (stopWhole && size != patternSize))
-        return false;
-    return std::memcmp(data, stopPattern, patternSize) == 0;
 }
 
 } // namespace
 
 extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
-    if (fd == STDOUT_FILENO && stopPending && isTheCue(data, size)) {
-        stopPending = false;
+    if (fd == STDOUT_FILENO && stopAtWrite && size == patternSize &&
+        std::memcmp(data, stopPattern, size) == 0) {
+        stopAtWrite = false;
         ::raise(SIGSTOP);
     }
     return ::syscall(SYS_write, fd, data, size);
@@ -70,4 +68,17 @@ extern "C" ssize_t read(int fd, void* data, std::size_t size) {
         return -1;
     }
     return ::syscall(SYS_read, fd, data, size);
+}
+
+extern "C" int tcsetattr(int fd, int when, const termios* settings) {
+    using Real = int (*)(int, int, const termios*);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "tcsetattr"));
+    const int result = real(fd, when, settings);
+    if (stopAtSettings) {
+        stopAtSettings = false;
+        const int error = errno;
+        ::raise(SIGSTOP);
+        errno = error;
+    }
+    return result;
 }
