@@ -8,16 +8,21 @@
 namespace {
 
 // Only the first 18 digits are kept, so they always fit the integer.
-constexpr long long keptDigits = 18;
+constexpr long long keptDigits = WrittenDecimal::keptDigits;
 
 // 10^4932 is the largest power of ten the extended range holds.
 constexpr int largestDecimalExponent = 4932;
+
+// The value is worked from the written exponent held at four nines, which
+// is past any the extended range needs.
+constexpr std::int64_t valueExponentLimit = 9999;
 
 struct Mantissa {
     std::uint64_t leading = 0; // the kept digits as an integer
     long long digits = 0;      // significant digits seen, kept or not
     long long point = 0;       // place of the point, counted in significant digits
     bool digitSeen = false;    // any digit, zeros included: without one there is no number
+    bool restZero = true;      // every digit past the kept ones is 0
 };
 
 bool isDigit(char c) {
@@ -65,6 +70,8 @@ Mantissa readMantissa(std::string_view& text) {
         // towards the place of the point.
         if (mantissa.digits < keptDigits)
             mantissa.leading = mantissa.leading * 10 + static_cast<unsigned>(c - '0');
+        else if (c != '0')
+            mantissa.restZero = false;
         ++mantissa.digits;
     }
     if (!pointSeen)
@@ -78,7 +85,7 @@ bool isExponentLetter(char c) {
 
 // A letter, and a sign, with no digit after them mean exponent 0 and are
 // left unread: they are not part of the number.
-int readExponent(std::string_view& text) {
+std::int64_t readExponent(std::string_view& text) {
     std::string_view rest = text;
     if (rest.empty() || !isExponentLetter(rest.front()))
         return 0;
@@ -86,9 +93,9 @@ int readExponent(std::string_view& text) {
     const bool negative = readSign(rest);
     if (rest.empty() || !isDigit(rest.front()))
         return 0;
-    int magnitude = 0;
+    std::int64_t magnitude = 0;
     for (; !rest.empty() && isDigit(rest.front()); rest.remove_prefix(1))
-        magnitude = std::min(magnitude * 10 + (rest.front() - '0'), 9999);
+        magnitude = std::min(magnitude * 10 + (rest.front() - '0'), WrittenDecimal::exponentLimit);
     text = rest;
     return negative ? -magnitude : magnitude;
 }
@@ -121,7 +128,9 @@ ExtendedReal powerOfTen(int exponent) {
     return power;
 }
 
-ExtendedReal magnitudeOf(const Mantissa& mantissa, int exponent) {
+ExtendedReal magnitudeOf(const Mantissa& mantissa, std::int64_t writtenExponent) {
+    const std::int64_t exponent =
+        std::clamp(writtenExponent, -valueExponentLimit, valueExponentLimit);
     // The number is 0.d1d2d3... times 10^decimalExponent.
     const long long decimalExponent = mantissa.point + exponent;
     // From 10^4932 up, at the edge of the extended range, settle on a value
@@ -139,6 +148,23 @@ ExtendedReal magnitudeOf(const Mantissa& mantissa, int exponent) {
     if (scale >= 0)
         return multiply(leading, powerOfTen(static_cast<int>(scale)));
     return divide(leading, powerOfTen(static_cast<int>(-scale)));
+}
+
+WrittenDecimal writtenOf(bool negative, const Mantissa& mantissa, std::int64_t exponent) {
+    WrittenDecimal written;
+    written.negative = negative;
+    if (mantissa.digits == 0)
+        return written;
+    written.leading = mantissa.leading;
+    written.leadingDigits = static_cast<int>(std::min(mantissa.digits, keptDigits));
+    for (; written.leading % 10 == 0; written.leading /= 10)
+        --written.leadingDigits;
+    written.restZero = mantissa.restZero;
+    // The point's place is bounded by the text's length, far below the
+    // limit, so the sum cannot overflow.
+    written.exponent = std::clamp<std::int64_t>(
+        mantissa.point + exponent, -WrittenDecimal::exponentLimit, WrittenDecimal::exponentLimit);
+    return written;
 }
 
 // 0 to 35, or -1 for a character that is no digit in any base.
@@ -201,7 +227,7 @@ NumberRead readBasedInteger(std::string_view text) {
 
 } // namespace
 
-NumberRead readDecimalNumber(std::string_view text) {
+DecimalRead readDecimalNumber(std::string_view text) {
     std::string_view rest = text;
     const bool negative = readSign(rest);
     const Mantissa mantissa = readMantissa(rest);
@@ -211,11 +237,12 @@ NumberRead readDecimalNumber(std::string_view text) {
     };
     // No digits: no number, and zero, whatever follows.
     if (!mantissa.digitSeen)
-        return {withSign(0), 0};
-    const int exponent = readExponent(rest);
+        return {{withSign(0), 0}, writtenOf(negative, {}, 0)};
+    const std::int64_t exponent = readExponent(rest);
     // Only zeros: zero, whatever the exponent.
     const ExtendedReal magnitude = mantissa.digits > 0 ? magnitudeOf(mantissa, exponent) : 0;
-    return {withSign(magnitude), text.size() - rest.size()};
+    return {{withSign(magnitude), text.size() - rest.size()},
+            writtenOf(negative, mantissa, exponent)};
 }
 
 NumberRead readLeadingNumber(std::string_view entry) {

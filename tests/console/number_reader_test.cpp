@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -323,6 +324,73 @@ TEST(ReadDecimalNumber, TakesNeitherBlanksNorBasedIntegers) {
     EXPECT_EQ(sign.value, 0);
     EXPECT_TRUE(sign.value.bits().negative());
     EXPECT_EQ(readDecimalNumber("-5E2").value, -500);
+}
+
+struct Written {
+    std::string text;
+    bool negative;
+    std::uint64_t leading;
+    int leadingDigits;
+    bool restZero;
+    std::int64_t exponent;
+};
+
+// What an exact reader (a frame length, a sign) takes from the number: the
+// digits without the 0s around them, whether any digit past the kept ones
+// counts, and the place of the point, all as written, however the value
+// rounds or saturates.
+TEST(ReadDecimalNumber, HandsOutTheNumberAsWritten) {
+    constexpr std::int64_t limit = WrittenDecimal::exponentLimit;
+    const Written rows[] = {
+        {"0", false, 0, 0, true, 0},
+        {"-0.000E5", true, 0, 0, true, 0},
+        {"-", true, 0, 0, true, 0},
+        {"&H10", false, 0, 0, true, 0},
+        {"007", false, 7, 1, true, 1},
+        {"1000", false, 1, 1, true, 4},
+        {"0.00125", false, 125, 3, true, -2},
+        {"-12.50", true, 125, 3, true, 2},
+        {"+.5", false, 5, 1, true, 0},
+        {"5.", false, 5, 1, true, 1},
+        {"1.5E3", false, 15, 2, true, 4},
+        {"1.5d-3", false, 15, 2, true, -2},
+        {"2e+2", false, 2, 1, true, 3},
+        {"1E", false, 1, 1, true, 1},
+        {"123456789012345678", false, 123456789012345678, 18, true, 18},
+        {"1234567890123456789", false, 123456789012345678, 18, false, 19},
+        {"12345678901234567800000", false, 123456789012345678, 18, true, 23},
+        {"100000000000000000000000000001", false, 1, 1, false, 30},
+        {"0.000000000000000000001000000000000000000000", false, 1, 1, true, -20},
+        {"1E99999", false, 1, 1, true, 100000},
+        {"-1D-99999", true, 1, 1, true, -99998},
+        {"1E99999999999999999999999", false, 1, 1, true, limit},
+        {"1E-99999999999999999999999", false, 1, 1, true, 1 - limit},
+        // 5 x 10^-20001 x 10^20001: the value is worked from an exponent
+        // held at 9999 and so is zero, yet the number written is 5.
+        {"0." + std::string(20000, '0') + "5E20001", false, 5, 1, true, 1},
+        {std::string(30000, '9') + "E-99999999999999999999", false, 999999999999999999, 18, false,
+         30000 - limit},
+    };
+    for (const Written& row : rows) {
+        const WrittenDecimal written = readDecimalNumber(row.text).written;
+        const std::string shown = row.text.size() > 40 ? row.text.substr(0, 40) + "..." : row.text;
+        EXPECT_EQ(written.negative, row.negative) << shown;
+        EXPECT_EQ(written.leading, row.leading) << shown;
+        EXPECT_EQ(written.leadingDigits, row.leadingDigits) << shown;
+        EXPECT_EQ(written.restZero, row.restZero) << shown;
+        EXPECT_EQ(written.exponent, row.exponent) << shown;
+    }
+    EXPECT_EQ(readDecimalNumber("0." + std::string(20000, '0') + "5E20001").value, 0);
+}
+
+// The sign a command weighs: zero of either sign is neither, however small
+// a number's value reads.
+TEST(ReadDecimalNumber, GivesTheSignOfTheNumberWritten) {
+    const std::pair<std::string_view, int> rows[] = {
+        {"5", 1}, {"-5", -1}, {"+0.0", 0}, {"-0", 0}, {"-", 0}, {"-1E-99999", -1}, {"1E-99999", 1},
+    };
+    for (const auto& [text, sign] : rows)
+        EXPECT_EQ(readDecimalNumber(text).written.sign(), sign) << text;
 }
 
 } // namespace

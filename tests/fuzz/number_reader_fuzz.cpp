@@ -16,18 +16,23 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
 
 // What the entry says, scanned without the reader: the sign, whether a
 // significant digit is there, and the decimal exponent d of 0.d1d2... x 10^d
-// with the written exponent held at four nines.
+// with the written exponent held at four nines; and for the number as
+// written, the digits from the first that is not 0 and d with the written
+// exponent held only at the reader's limit.
 struct Scanned {
     bool based = false;
     bool negative = false;
     bool significant = false;
     long long decimalExponent = 0;
+    std::string digits;
+    long long writtenExponent = 0;
 };
 
 bool isDigit(char c) {
@@ -59,6 +64,7 @@ Scanned scan(std::string_view entry) {
         } else {
             s.significant = true;
             beforePoint += point ? 0 : 1;
+            s.digits += c;
         }
     }
     if (!s.significant)
@@ -70,9 +76,16 @@ Scanned scan(std::string_view entry) {
         if (i < entry.size() && (entry[i] == '+' || entry[i] == '-'))
             negativeExponent = entry[i++] == '-';
         long long held = 0;
-        for (; i < entry.size() && isDigit(entry[i]); ++i)
+        long long heldAtLimit = 0;
+        for (; i < entry.size() && isDigit(entry[i]); ++i) {
             held = std::min(held * 10 + (entry[i] - '0'), 9999LL);
+            heldAtLimit = std::min<long long>(heldAtLimit * 10 + (entry[i] - '0'),
+                                              WrittenDecimal::exponentLimit);
+        }
+        s.writtenExponent = s.decimalExponent + (negativeExponent ? -heldAtLimit : heldAtLimit);
         s.decimalExponent += negativeExponent ? -held : held;
+    } else {
+        s.writtenExponent = s.decimalExponent;
     }
     return s;
 }
@@ -125,6 +138,38 @@ void checkLength(std::string_view entry, ExtendedReal value) {
         require(decimal.length == read.length && decimal.value.bits() == value.bits(),
                 "a decimal number from the first character reads alike either way");
     }
+}
+
+// The number as written, against the scan: the kept digits without their
+// closing 0s, whether a digit past them is not 0, the sign and the point.
+void checkWritten(std::string_view entry) {
+    const Scanned s = scan(entry);
+    if (s.based || entry.empty() ||
+        std::string_view(" \t\n").find(entry.front()) != std::string_view::npos)
+        return;
+    const WrittenDecimal written = readDecimalNumber(entry).written;
+    require(written.negative == s.negative, "the written sign is the entry's");
+    if (!s.significant) {
+        require(written.leading == 0 && written.leadingDigits == 0 && written.restZero &&
+                    written.exponent == 0 && written.sign() == 0,
+                "a number without a significant digit is written as zero");
+        return;
+    }
+    const std::size_t keptCount =
+        std::min(s.digits.size(), static_cast<std::size_t>(WrittenDecimal::keptDigits));
+    std::string kept = s.digits.substr(0, keptCount);
+    while (kept.back() == '0')
+        kept.pop_back();
+    require(written.leadingDigits == static_cast<int>(kept.size()) &&
+                written.leading == std::stoull(kept),
+            "the kept digits are the first ones, without the 0s that end them");
+    require(written.restZero == (s.digits.find_first_not_of('0', keptCount) == std::string::npos),
+            "the rest is zero exactly when no digit past the kept ones is");
+    require(written.exponent == std::clamp<long long>(s.writtenExponent,
+                                                      -WrittenDecimal::exponentLimit,
+                                                      WrittenDecimal::exponentLimit),
+            "the written exponent places the point");
+    require(written.sign() == (s.negative ? -1 : 1), "a significant digit gives the sign");
 }
 
 // The single nearest to the value, ties to even, subnormals kept, worked out
@@ -203,6 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(isFinite(value), "an entry reads as a finite value");
     checkReading(entry, value);
     checkLength(entry, value);
+    checkWritten(entry);
     checkStored(value);
     return 0;
 }
