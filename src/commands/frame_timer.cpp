@@ -1,10 +1,8 @@
 #include "commands/frame_timer.h"
 
-#include "commands/rounded_quotient.h"
-#include "console/exact_integer.h"
 #include "model/design.h"
+#include "runtime/integer_quotient.h"
 
-#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -29,12 +27,6 @@ struct ScaledFrames {
 ScaledFrames scaledFrames(const FrameTimer& timer) {
     return {Exact{timer.hertz} * timer.frame.picoseconds,
             cycleTimesHertz * timer.interruptsPerFrame * timer.countsPerInterrupt};
-}
-
-ExactInteger exactOf(Exact value) {
-    const auto magnitude = static_cast<unsigned __int128>(value);
-    return ExactInteger(static_cast<std::uint64_t>(magnitude),
-                        static_cast<std::uint64_t>(magnitude >> 64));
 }
 
 } // namespace
@@ -67,27 +59,6 @@ FrameTimer frameTimer(long hertz, FrameLength frame) {
 bool withinFrameError(const FrameTimer& timer, SingleReal ppm) {
     const ScaledFrames scaled = scaledFrames(timer);
     const Exact over = scaled.real - scaled.nominal;
-    // Any tolerance holds no error, none holds an error; and a zero must not
-    // be shifted or multiplied, which would give it limbs of zeros that the
-    // comparison does not expect.
-    if (ppm < 0)
-        return false;
-    if (over == 0 || ppm == 0)
-        return over == 0;
-    // |real - nominal| x 10^6 <= ppm x nominal, with ppm = whole x 2^scale.
-    int exponent = 0;
-    const float fraction = std::frexp(ppm, &exponent);
-    constexpr int singleSignificandBits = 24;
-    const auto whole = static_cast<std::uint32_t>(std::ldexp(fraction, singleSignificandBits));
-    const int scale = exponent - singleSignificandBits;
-
-    ExactInteger error = exactOf(over < 0 ? -over : over);
-    error.multiplyBy(ppmPerUnit);
-    ExactInteger allowed = exactOf(scaled.nominal);
-    allowed.multiplyBy(whole);
-    if (scale >= 0)
-        allowed.shiftLeft(scale);
-    else
-        error.shiftLeft(-scale);
-    return compare(error, allowed) <= 0;
+    // |real - nominal| / nominal x 10^6 <= ppm.
+    return quotientAtMost((over < 0 ? -over : over) * ppmPerUnit, scaled.nominal, ppm);
 }

@@ -1,6 +1,6 @@
 #include "console/decimal_scaling.h"
 
-#include "console/exact_integer.h"
+#include "runtime/exact_integer.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "commands/rounded_quotient.h"
+#include "runtime/integer_quotient.h"
 
 #include "runtime/real_arithmetic.h"
 #include "support/extended_values.h"
@@ -100,6 +100,39 @@ TEST(RoundedQuotient, RoundsToNearestWithTiesToEven) {
     expectSameBits(roundedQuotient(1, twoTo65 + 2), fromFields(~std::uint64_t{0}, -66),
                    "just below 2^-65");
     expectSameBits(roundedQuotient(0, twoTo65), ExtendedReal(0), "zero");
+}
+
+// A single bound is weighed at its binary value, a hair off the decimal it
+// was read from, and a quotient one part in 2^67 past it is over it: a
+// division in doubles would call these equal. The bound's power of two
+// shifts either side, so both ways are seen.
+TEST(QuotientAtMost, WeighsTheSinglesBinaryValueExactly) {
+    // 0.1f is 13,421,773 x 2^-27.
+    const Exact tenth = Exact{13'421'773} << 40;
+    const Exact twoTo67 = Exact{1} << 67;
+    const Exact twoTo100 = Exact{1} << 100;
+    struct Case {
+        Exact numerator;
+        Exact denominator;
+        SingleReal bound;
+        bool atMost;
+        const char* what;
+    };
+    const Case cases[] = {
+        {tenth, twoTo67, 0.1f, true, "the bound's own value"},
+        {tenth + 1, twoTo67, 0.1f, false, "a hair over it"},
+        {1, 10, 0.1f, true, "the decimal it was read from, below it"},
+        {3 * twoTo100, 3, 0x1p100f, true, "a bound above 2^24"},
+        {3 * twoTo100 + 1, 3, 0x1p100f, false, "a hair over a bound above 2^24"},
+        {1, twoTo100, 0x1p-100f, true, "a bound below 1"},
+        {1, twoTo100 - 1, 0x1p-100f, false, "a hair over a bound below 1"},
+        {0, 1, 0, true, "nothing within nothing"},
+        {0, 1, -0.0f, true, "nothing within a negative zero"},
+        {1, twoTo100, 0, false, "something beyond nothing"},
+        {0, 1, -1, false, "nothing within a negative bound"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(quotientAtMost(c.numerator, c.denominator, c.bound), c.atMost) << c.what;
 }
 
 } // namespace

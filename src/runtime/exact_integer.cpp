@@ -1,4 +1,4 @@
-#include "console/exact_integer.h"
+#include "runtime/exact_integer.h"
 
 #include <cstdlib>
 

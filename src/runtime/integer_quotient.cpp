@@ -1,7 +1,9 @@
-#include "commands/rounded_quotient.h"
+#include "runtime/integer_quotient.h"
 
+#include "runtime/exact_integer.h"
 #include "runtime/extended_bits.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -15,6 +17,10 @@ int bitLength(Wide value) {
     for (; value != 0; value >>= 1)
         ++bits;
     return bits;
+}
+
+ExactInteger exactOf(Wide value) {
+    return ExactInteger(static_cast<std::uint64_t>(value), static_cast<std::uint64_t>(value >> 64));
 }
 
 } // namespace
@@ -62,4 +68,29 @@ ExtendedReal roundedQuotient(__int128 numerator, __int128 denominator) {
     return ExtendedReal::fromBits(
         {significand,
          static_cast<std::uint16_t>(negative ? biased | ExtendedBits::signBit : biased)});
+}
+
+bool quotientAtMost(__int128 numerator, __int128 denominator, SingleReal bound) {
+    // Any bound holds a zero, none holds more; and a zero must not be
+    // shifted or multiplied, which would give it limbs of zeros that the
+    // comparison does not expect.
+    if (bound < 0)
+        return false;
+    if (numerator == 0 || bound == 0)
+        return numerator == 0;
+    // numerator <= bound x denominator, with bound = whole x 2^scale.
+    int exponent = 0;
+    const float fraction = std::frexp(bound, &exponent);
+    constexpr int singleSignificandBits = 24;
+    const auto whole = static_cast<std::uint32_t>(std::ldexp(fraction, singleSignificandBits));
+    const int scale = exponent - singleSignificandBits;
+
+    ExactInteger left = exactOf(static_cast<Wide>(numerator));
+    ExactInteger right = exactOf(static_cast<Wide>(denominator));
+    right.multiplyBy(whole);
+    if (scale >= 0)
+        right.shiftLeft(scale);
+    else
+        left.shiftLeft(-scale);
+    return compare(left, right) <= 0;
 }
