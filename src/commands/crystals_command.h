@@ -2,10 +2,8 @@
 
 #include "commands/battery_life.h"
 #include "commands/command_design.h"
-#include "commands/frame_length.h"
-#include "commands/frame_timer.h"
 #include "commands/standard_crystals.h"
-#include "commands/uart_rate.h"
+#include "commands/timers.h"
 #include "model/check_points.h"
 #include "runtime/extended_real.h"
 

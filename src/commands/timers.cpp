@@ -1,0 +1,226 @@
+#include "commands/timers.h"
+
+#include "commands/command_runner.h"
+#include "model/design.h"
+#include "runtime/integer_quotient.h"
+#include "runtime/real_arithmetic.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// ---- The frame --------------------------------------------------------------
+
+namespace {
+
+constexpr int picosecondDigits = 9; // of a millisecond
+constexpr int longestFrameDigits = 14;
+// An exponent this large already puts any argument a command line can
+// hold far outside the frame's range; counting on would only overflow.
+constexpr std::int64_t exponentCap = 1'000'000'000;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The number d1 d2 ... dn x 10^scale picoseconds, with d1 and dn not 0 (no
+// digits for zero).
+struct DecimalValue {
+    bool negative = false;
+    std::string digits;
+    std::int64_t scale = 0;
+};
+
+// The argument has already been found to be wholly a number.
+DecimalValue decimalValue(std::string_view text) {
+    DecimalValue value;
+    std::size_t at = 0;
+    if (text[at] == '+' || text[at] == '-')
+        value.negative = text[at++] == '-';
+    std::int64_t fractionDigits = 0;
+    bool inFraction = false;
+    for (; at < text.size() && (isDigit(text[at]) || text[at] == '.'); ++at) {
+        if (text[at] == '.') {
+            inFraction = true;
+            continue;
+        }
+        if (inFraction)
+            ++fractionDigits;
+        if (!value.digits.empty() || text[at] != '0')
+            value.digits += text[at];
+    }
+    std::int64_t exponent = 0;
+    if (at < text.size()) {
+        ++at; // the exponent's letter
+        bool negativeExponent = false;
+        if (text[at] == '+' || text[at] == '-')
+            negativeExponent = text[at++] == '-';
+        for (; at < text.size(); ++at)
+            if (exponent < exponentCap)
+                exponent = 10 * exponent + (text[at] - '0');
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    value.scale = exponent - fractionDigits + picosecondDigits;
+    while (!value.digits.empty() && value.digits.back() == '0') {
+        value.digits.pop_back();
+        ++value.scale;
+    }
+    return value;
+}
+
+} // namespace
+
+FrameLength readFrameLength(std::string_view argument) {
+    if (!readCommandLineNumber(argument))
+        throw UsageError{"the frame is not a number: " + quoted(argument)};
+    const DecimalValue value = decimalValue(argument);
+    const auto length = static_cast<std::int64_t>(value.digits.size());
+    const UsageError outOfRange{"the frame must be from 0.01 ms to 10000 ms: " + quoted(argument)};
+    // At least 10^(length - 1 + scale) and below 10^(length + scale).
+    if (value.negative || value.digits.empty() || length + value.scale > longestFrameDigits ||
+        length + value.scale < 1)
+        throw outOfRange;
+    // The whole picoseconds, of at most 14 digits, and whether a fraction
+    // of one is left (the last digit is not 0, so any dropped digit is).
+    std::int64_t picoseconds = 0;
+    for (std::int64_t i = 0; i < length + value.scale; ++i)
+        picoseconds =
+            10 * picoseconds + (i < length ? value.digits[static_cast<std::size_t>(i)] - '0' : 0);
+    const bool fraction = value.scale < 0;
+    if (picoseconds < shortestFrame.picoseconds || picoseconds > longestFrame.picoseconds ||
+        (picoseconds == longestFrame.picoseconds && fraction))
+        throw outOfRange;
+    if (fraction)
+        throw UsageError{"the frame is held to a picosecond, 9 decimals of a millisecond: " +
+                         quoted(argument)};
+    return {picoseconds};
+}
+
+// ---- The UART ---------------------------------------------------------------
+
+namespace {
+
+constexpr std::array<long, 10> fastestFirst{115200, 57600, 38400, 19200, 9600,
+                                            4800,   2400,  1200,  600,   300};
+// Timer 1 overflows in one bit time of the UART's variable-rate modes, and
+// counts one a machine cycle: crystal periods a bit, for each count of the
+// divisor 256 - TH1 (halved by SMOD).
+constexpr int overflowsPerBit = 32;
+constexpr int periodsPerBitAndCount = design::periodsPerMachineCycle * overflowsPerBit;
+
+constexpr long smallestDivisor = 1;  // TH1 = 255
+constexpr long largestDivisor = 256; // TH1 = 0, the 8-bit timer's whole period
+
+ExtendedReal rateMade(long hertz, int smod, int th1) {
+    const ExtendedReal divisor = multiply(periodsPerBitAndCount, subtract(largestDivisor, th1));
+    return multiply(divide(hertz, divisor), smod == 1 ? 2 : 1);
+}
+
+UartSetting settingFor(long hertz, long baud, int smod, int th1) {
+    const ExtendedReal made = rateMade(hertz, smod, th1);
+    const ExtendedReal error = divide(subtract(made, baud), baud);
+    return {baud, smod, th1, multiply(error, 100), made};
+}
+
+// The rate made falls as the divisor 256 - TH1 grows, so the nearest
+// setting has one of the two divisors either side of the exact one, or the
+// end of the divisors' range that the exact one lies beyond.
+UartSetting nearestSetting(long hertz, long baud) {
+    std::optional<UartSetting> nearest;
+    for (int smod = 0; smod <= 1; ++smod) {
+        const ExtendedReal exact =
+            divide(multiply(hertz, smod == 1 ? 2 : 1), multiply(periodsPerBitAndCount, baud));
+        const ExtendedReal below = floorOf(exact);
+        for (const ExtendedReal candidate : {below, add(below, 1)}) {
+            const ExtendedReal divisor =
+                candidate < smallestDivisor
+                    ? ExtendedReal(smallestDivisor)
+                    : (candidate > largestDivisor ? ExtendedReal(largestDivisor) : candidate);
+            const UartSetting setting = settingFor(
+                hertz, baud, smod, static_cast<int>(largestDivisor - truncatedToInteger(divisor)));
+            if (!nearest || absolute(setting.errorPercent) < absolute(nearest->errorPercent))
+                nearest = setting;
+        }
+    }
+    return *nearest;
+}
+
+} // namespace
+
+std::optional<UartSetting> fastestUartRate(long hertz) {
+    for (const long baud : fastestFirst) {
+        const UartSetting setting = nearestSetting(hertz, baud);
+        if (withinBaudError(setting, defaultBaudErrorPercent))
+            return setting;
+    }
+    return std::nullopt;
+}
+
+UartSetting uartSettingFor(long hertz, long baud) {
+    return nearestSetting(hertz, baud);
+}
+
+bool withinBaudError(const UartSetting& setting, ExtendedReal percent) {
+    return absolute(setting.errorPercent) <= percent;
+}
+
+// ---- The frame timer --------------------------------------------------------
+
+namespace {
+
+using Exact = __int128;
+
+constexpr long timerCounts = 65'536; // a 16-bit timer's period at its longest
+constexpr std::int64_t picosecondsPerSecond = 1'000'000'000'000;
+constexpr int ppmPerUnit = 1'000'000;
+constexpr int secondsPerDay = 86'400;
+
+// Picoseconds of one machine cycle, times the crystal's hertz.
+constexpr Exact cycleTimesHertz = Exact{design::periodsPerMachineCycle} * picosecondsPerSecond;
+
+// The frame and the real frame, both times the crystal's hertz in
+// picoseconds: n = nominal / cycleTimesHertz, k x c = real / cycleTimesHertz.
+struct ScaledFrames {
+    Exact nominal;
+    Exact real;
+};
+
+ScaledFrames scaledFrames(const FrameTimer& timer) {
+    return {Exact{timer.hertz} * timer.frame.picoseconds,
+            cycleTimesHertz * timer.interruptsPerFrame * timer.countsPerInterrupt};
+}
+
+} // namespace
+
+FrameTimer frameTimer(long hertz, FrameLength frame) {
+    FrameTimer timer{hertz, frame, 0, 0, 0, 0, 0, 0, 0};
+    const Exact nominal = Exact{hertz} * frame.picoseconds;
+    timer.countsPerFrame = roundedQuotient(nominal, cycleTimesHertz);
+
+    const Exact longest = cycleTimesHertz * timerCounts;
+    const Exact interrupts = (nominal + longest - 1) / longest;
+    timer.interruptsPerFrame = static_cast<long>(interrupts);
+
+    const Exact perInterrupt = cycleTimesHertz * interrupts;
+    Exact counts = nominal / perInterrupt;
+    if (2 * (nominal - counts * perInterrupt) > perInterrupt)
+        ++counts;
+    timer.countsPerInterrupt = counts < 1 ? 1 : static_cast<long>(counts);
+    timer.reload = timerCounts - timer.countsPerInterrupt;
+
+    const ScaledFrames scaled = scaledFrames(timer);
+    timer.realFrameMilliseconds =
+        roundedQuotient(scaled.real, Exact{hertz} * picosecondsPerMillisecond);
+    const Exact over = scaled.real - scaled.nominal;
+    timer.errorPpm = roundedQuotient(over * ppmPerUnit, scaled.nominal);
+    timer.driftSecondsPerDay = roundedQuotient(over * secondsPerDay, scaled.nominal);
+    return timer;
+}
+
+bool withinFrameError(const FrameTimer& timer, SingleReal ppm) {
+    const ScaledFrames scaled = scaledFrames(timer);
+    const Exact over = scaled.real - scaled.nominal;
+    // |real - nominal| / nominal x 10^6 <= ppm.
+    return quotientAtMost((over < 0 ? -over : over) * ppmPerUnit, scaled.nominal, ppm);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "runtime/extended_real.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// The 8051's timers as a design uses them: timer 1 as the UART's clock,
+// and timer 0 as the clock of the fixed time frame, with the frame itself
+// as the command line gives it.
+
+// ---- The frame --------------------------------------------------------------
+
+// The fixed time frame, held exactly as a whole number of picoseconds. A
+// picosecond is a tenth of a millionth of the shortest frame, finer than
+// any error in ppm that a designer weighs, and the longest frame, 10^13 ps,
+// leaves a 64-bit integer room to spare; so every frame written with up to
+// 9 decimals of a millisecond is held as written, and the timer's figures
+// are worked from it in integers.
+struct FrameLength {
+    std::int64_t picoseconds;
+};
+
+inline constexpr std::int64_t picosecondsPerMillisecond = 1'000'000'000;
+inline constexpr FrameLength shortestFrame{10'000'000};        // 0.01 ms
+inline constexpr FrameLength longestFrame{10'000'000'000'000}; // 10 s
+
+// The frame of an argument in milliseconds, in the syntax of every number
+// on the command line, read digit by digit. Throws UsageError for an
+// argument that is not wholly a number, lies outside the shortest and the
+// longest frame, or has digits finer than a picosecond.
+FrameLength readFrameLength(std::string_view argument);
+
+// ---- The UART ---------------------------------------------------------------
+
+// Timer 1 in mode 2 as the UART's clock: baud = f / (12 x 32 x (256 - TH1))
+// x 2^SMOD, with TH1 an integer from 0 to 255 and SMOD 0 or 1.
+struct UartSetting {
+    long baud; // the rate asked for, or the standard rate it stands for
+    int smod;
+    int th1;
+    ExtendedReal errorPercent; // (rate made - baud) / baud x 100
+    ExtendedReal rateMade;     // baud
+};
+
+// The error a designer accepts unless told otherwise, and the one within
+// which a standard rate counts as made.
+inline constexpr int defaultBaudErrorPercent = 1;
+
+// The fastest of the standard rates 300, 600, 1200, 2400, 4800, 9600, 19200,
+// 38400, 57600 and 115200 baud that a crystal of `hertz` makes within 1 %,
+// with the setting nearest to it; SMOD 0 where both serve as well. None when
+// no rate comes within 1 %.
+std::optional<UartSetting> fastestUartRate(long hertz);
+
+// Of all 512 settings, the one whose rate comes nearest to `baud` (at least
+// 1), however far that is: TH1 = 0 for a rate below what the crystal can
+// divide down to, TH1 = 255 with SMOD 1 for one above its fastest; SMOD 0
+// where both serve as well.
+UartSetting uartSettingFor(long hertz, long baud);
+
+// Whether the setting's rate is within `percent` of the rate asked, either
+// way; judged on the error as it is shown.
+bool withinBaudError(const UartSetting& setting, ExtendedReal percent);
+
+// ---- The frame timer --------------------------------------------------------
+
+// Timer 0 in mode 1, reloaded in its interrupt, as the clock of the fixed
+// time frame: it counts machine cycles (12 crystal periods) up from the
+// reload TH0:TL0 and interrupts on the overflow past 65,535, so one
+// interrupt takes c = 65,536 - reload counts, and the frame is k interrupts.
+struct FrameTimer {
+    long hertz;
+    FrameLength frame;
+    ExtendedReal countsPerFrame;        // n = f x T / 12, exact before its rounding
+    long interruptsPerFrame;            // k, the fewest with n / k at most 65,536
+    long countsPerInterrupt;            // c, n / k to the nearest count
+    long reload;                        // 65,536 - c
+    ExtendedReal realFrameMilliseconds; // k x c x 12 / f
+    ExtendedReal errorPpm;              // (real frame - frame) / frame x 10^6
+    // (real frame - frame) / frame x 86,400 s: how much longer than a day
+    // the frames of a day last (negative: shorter), what a clock that counts
+    // frames loses in a day.
+    ExtendedReal driftSecondsPerDay;
+};
+
+// The frame error a designer accepts unless told otherwise: about a
+// crystal's own tolerance.
+inline constexpr int defaultFrameErrorPpm = 50;
+
+// The timer for a crystal of `hertz` (at least 1) and the frame. Counts
+// equally near, n / k halfway between two, give the smaller: the reload is
+// written late in the interrupt, so each period runs a few cycles over its
+// count, and the shorter count is the one that delay brings nearer. A count
+// below half a cycle becomes 1, the shortest the timer makes. Every figure
+// is worked exactly in integers and rounded once.
+FrameTimer frameTimer(long hertz, FrameLength frame);
+
+// Whether the frame's exact error is within `ppm` either way (none is
+// within a negative tolerance).
+bool withinFrameError(const FrameTimer& timer, SingleReal ppm);

@@ -1,0 +1,249 @@
+#include "commands/timers.h"
+
+#include "commands/command_runner.h"
+#include "commands/figure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+TEST(FrameLength, ReadsEveryDigitExactly) {
+    struct Case {
+        const char* argument;
+        std::int64_t picoseconds;
+    };
+    const Case cases[] = {
+        {"10", 10'000'000'000},
+        {"0.01", 10'000'000},
+        {"10000", 10'000'000'000'000},
+        {"1E4", 10'000'000'000'000},
+        {"1d1", 10'000'000'000},
+        {"+2.5e-1", 250'000'000},
+        {".5", 500'000'000},
+        {"16.666666667", 16'666'666'667},
+        {"0.123456789", 123'456'789},
+        // Zeros past the picosecond take nothing away.
+        {"10.000000000000", 10'000'000'000},
+        {"0.0100000000000000000000", 10'000'000},
+        {"000100.0", 100'000'000'000},
+        {"0.000001E4", 10'000'000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readFrameLength(c.argument).picoseconds, c.picoseconds) << c.argument;
+}
+
+TEST(FrameLength, RefusesWhatItCannotHoldAsWritten) {
+    struct Case {
+        const char* argument;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", "not a number"},
+        {"ten", "not a number"},
+        {"5E", "not a number"},
+        {"11,0592", "not a number"},
+        {"-inf", "not a number"},
+        {"0", "must be from"},
+        {"-0", "must be from"},
+        {"-5", "must be from"},
+        {"0.0099999999999", "must be from"},
+        {"10000.0000000001", "must be from"},
+        {"10001", "must be from"},
+        {"1E5", "must be from"},
+        {"1E-99999999999999999999", "must be from"},
+        {"1E99999999999999999999", "must be from"},
+        // Exponents that a 64-bit count would wrap round to 1.
+        {"1E18446744073709551617", "must be from"},
+        {"1E-18446744073709551615", "must be from"},
+        {"0.0123456789012", "held to a picosecond"},
+        {"9999.9999999999", "held to a picosecond"},
+        {"1.23456789012E1", "held to a picosecond"},
+    };
+    for (const Case& c : cases) {
+        try {
+            readFrameLength(c.argument);
+            ADD_FAILURE() << "accepted " << c.argument;
+        } catch (const UsageError& error) {
+            EXPECT_NE(error.message.find(c.says), std::string::npos)
+                << c.argument << ": " << error.message;
+            EXPECT_NE(error.message.find(quoted(c.argument)), std::string::npos) << c.argument;
+        }
+    }
+}
+
+TEST(UartRate, FastestStandardRateWithinOnePercent) {
+    struct Case {
+        long hertz;
+        long baud;
+        int smod;
+        int th1;
+        const char* error; // per cent, as printed
+    };
+    const Case cases[] = {
+        // Worked by hand: 11059200 / (384 x 1) x 2 = 57600; 115200 would
+        // need half a count.
+        {11059200, 57600, 1, 255, "0"},
+        // 12000000 / (384 x 13) x 2 = 4807.69, 0.16 % fast; 9600 is 7 %
+        // off at best.
+        {12000000, 4800, 1, 243, ".1602564"},
+        {22118400, 115200, 1, 255, "0"},
+        // 14745600 / 384 = 38400 with SMOD 0 and with SMOD 1 at TH1 = 254:
+        // SMOD 0 is kept, as PCON need not be touched.
+        {14745600, 38400, 0, 255, "0"},
+        // 2000000 / (384 x 35) x 2 = 297.6: only 300 baud comes within 1 %.
+        {2000000, 300, 1, 221, "-.7936508"},
+    };
+    for (const Case& c : cases) {
+        const auto setting = fastestUartRate(c.hertz);
+        ASSERT_TRUE(setting) << c.hertz;
+        EXPECT_EQ(setting->baud, c.baud) << c.hertz;
+        EXPECT_EQ(setting->smod, c.smod) << c.hertz;
+        EXPECT_EQ(setting->th1, c.th1) << c.hertz;
+        EXPECT_EQ(figure(setting->errorPercent), c.error) << c.hertz;
+    }
+}
+
+TEST(UartRate, NoneWhenNoRateComesWithinOnePercent) {
+    // 1 MHz: 300 baud is 2.1 % fast or 3.5 % slow, faster rates worse.
+    EXPECT_FALSE(fastestUartRate(1000000));
+}
+
+TEST(UartRate, NearestSettingToAnyRateHoweverFar) {
+    struct Case {
+        long hertz;
+        long baud;
+        int smod;
+        int th1;
+        const char* made;  // baud, as printed
+        const char* error; // per cent, as printed
+    };
+    const Case cases[] = {
+        // 18432000 / (384 x 5) = 9600 with SMOD 0, and with SMOD 1 at a
+        // divisor of 10: the tie keeps SMOD 0.
+        {18432000, 9600, 0, 251, "9600", "0"},
+        // 11059200 / (384 x 3) = 9600, or x 2 over 384 x 6: SMOD 0 again.
+        {11059200, 9600, 0, 253, "9600", "0"},
+        // SMOD 0 gives 10416.67 or 7812.5; SMOD 1 over 384 x 7 gives
+        // 8928.571, 7 % slow but the nearest.
+        {12000000, 9600, 1, 249, "8928.571", "-6.994048"},
+        // A rate no standard table lists: MIDI's 31250 = 12000000 / 384.
+        {12000000, 31250, 0, 255, "31250", "0"},
+        // Below what the largest divisor makes: 24000000 / (384 x 256) =
+        // 244.140625 baud.
+        {24000000, 1, 0, 0, "244.1406", "24314.06"},
+        // Above the fastest, 24000000 / 384 x 2 = 125000 baud.
+        {24000000, 1000000, 1, 255, "125000", "-87.5"},
+        // The same as the fastest standard rate where that is the one asked.
+        {11059200, 57600, 1, 255, "57600", "0"},
+    };
+    for (const Case& c : cases) {
+        const UartSetting setting = uartSettingFor(c.hertz, c.baud);
+        EXPECT_EQ(setting.baud, c.baud) << c.hertz << " " << c.baud;
+        EXPECT_EQ(setting.smod, c.smod) << c.hertz << " " << c.baud;
+        EXPECT_EQ(setting.th1, c.th1) << c.hertz << " " << c.baud;
+        EXPECT_EQ(figure(setting.rateMade), c.made) << c.hertz << " " << c.baud;
+        EXPECT_EQ(figure(setting.errorPercent), c.error) << c.hertz << " " << c.baud;
+    }
+}
+
+TEST(UartRate, ToleranceHoldsEitherWayUpToItsEdge) {
+    // 2764800 / 384 = 7200 baud for 9600: exactly 25 % slow.
+    const UartSetting slow = uartSettingFor(2764800, 9600);
+    ASSERT_EQ(figure(slow.errorPercent), "-25");
+    EXPECT_TRUE(withinBaudError(slow, 25));
+    EXPECT_FALSE(withinBaudError(slow, 24.99f));
+    // 4807.69 baud at 12 MHz is .16 % fast.
+    const UartSetting fast = uartSettingFor(12000000, 4800);
+    EXPECT_TRUE(withinBaudError(fast, defaultBaudErrorPercent));
+    EXPECT_FALSE(withinBaudError(fast, .1f));
+    EXPECT_FALSE(withinBaudError(uartSettingFor(12000000, 9600), defaultBaudErrorPercent));
+}
+
+constexpr std::int64_t millisecond = picosecondsPerMillisecond;
+
+TEST(FrameTimer, ReloadsAndErrorsWorkedByHand) {
+    struct Case {
+        long hertz;
+        std::int64_t picoseconds;
+        const char* counts; // n = f x T / 12, as printed
+        long interrupts;
+        long countsPerInterrupt;
+        long reload;
+        const char* realFrame; // ms
+        const char* errorPpm;
+        const char* drift; // s a day
+    };
+    const Case cases[] = {
+        // 16e6 x 0.01 / 12 = 13333.3 counts: 13333 make 159996000 / 16e6 =
+        // 9.99975 ms, 25 ppm short, 25e-6 x 86400 = 2.16 s a day.
+        {16000000, 10 * millisecond, "13333.33", 1, 13333, 0xCBEB, "9.99975", "-25", "-2.16"},
+        {18432000, 10 * millisecond, "15360", 1, 15360, 0xC400, "10", "0", "0"},
+        // 200000 counts: 4 interrupts of 50000, as 3 would need 66667.
+        {24000000, 100 * millisecond, "200000", 4, 50000, 15536, "100", "0", "0"},
+        // The longest frame: 2e7 counts, 306 interrupts (305 x 65536 is
+        // 19988480), 2e7 / 306 = 65359.48 to 65359, so 306 x 65359 =
+        // 19999854 counts, 146 short: -7.3 ppm, -.63072 s a day.
+        {24000000, 10'000 * millisecond, "2E+7", 306, 65359, 177, "9999.927", "-7.3", "-.63072"},
+        // The shortest: 1.536 counts to 2, 24 / 1.8432e6 s = 13.02083 us,
+        // .464 / 1.536 = 30 % long.
+        {1843200, millisecond / 100, "1.536", 1, 2, 65534, "1.302083E-2", "302083.3", "26100"},
+        // Exactly 65536 counts: one interrupt from a reload of 0.
+        {12000000, 65'536'000'000, "65536", 1, 65536, 0, "65.536", "0", "0"},
+        // One count more needs two interrupts, 65537 / 2 = 32768.5 to
+        // 32768: a tie takes the smaller count, one short of the frame,
+        // 1e6 / 65537 ppm, 86400 / 65537 s a day.
+        {12000000, 65'537'000'000, "65537", 2, 32768, 32768, "65.536", "-15.25856", "-1.318339"},
+        // 10.5 counts: the tie again, to 10.
+        {12000000, 10'500'000, "10.5", 1, 10, 65526, ".01", "-47619.05", "-4114.286"},
+        // Less than half a count still takes the timer's one count.
+        {100000, millisecond / 100, "8.333333E-2", 1, 1, 65535, ".12", "1.1E+7", "950400"},
+    };
+    for (const Case& c : cases) {
+        const FrameTimer timer = frameTimer(c.hertz, {c.picoseconds});
+        const std::string at = std::to_string(c.hertz) + " Hz, " + std::to_string(c.picoseconds);
+        EXPECT_EQ(figure(timer.countsPerFrame), c.counts) << at;
+        EXPECT_EQ(timer.interruptsPerFrame, c.interrupts) << at;
+        EXPECT_EQ(timer.countsPerInterrupt, c.countsPerInterrupt) << at;
+        EXPECT_EQ(timer.reload, c.reload) << at;
+        EXPECT_EQ(figure(timer.realFrameMilliseconds), c.realFrame) << at;
+        EXPECT_EQ(figure(timer.errorPpm), c.errorPpm) << at;
+        EXPECT_EQ(figure(timer.driftSecondsPerDay), c.drift) << at;
+    }
+}
+
+TEST(FrameTimer, ErrorIsJudgedExactlyEitherWay) {
+    const FrameTimer short25 = frameTimer(16000000, {10 * millisecond});
+    const FrameTimer exact = frameTimer(18432000, {10 * millisecond});
+    const FrameTimer longest = frameTimer(24000000, {10'000 * millisecond});
+    const FrameTimer long30 = frameTimer(1843200, {millisecond / 100});
+    struct Case {
+        const FrameTimer& timer;
+        SingleReal ppm;
+        bool within;
+        const char* what;
+    };
+    const Case cases[] = {
+        {short25, defaultFrameErrorPpm, true, "25 ppm short, 50 allowed"},
+        {short25, 25, true, "at the edge"},
+        {short25, std::nextafter(25.0f, 0.0f), false, "just inside the edge"},
+        {exact, 0, true, "no error, none allowed"},
+        {short25, 0, false, "an error, none allowed"},
+        {exact, -1, false, "a negative tolerance"},
+        {short25, 1e30f, true, "a tolerance far beyond"},
+        {exact, 1e-40f, true, "a subnormal tolerance"},
+        // 7.3 has no single: the single nearest is above it, the one below
+        // under it.
+        {longest, 7.3f, true, "7.3 ppm, the single above"},
+        {longest, std::nextafter(7.3f, 0.0f), false, "7.3 ppm, the single below"},
+        // 302083.33 ppm long, between singles 1/32 apart.
+        {long30, 302083.34375f, true, "30 % long, the single above"},
+        {long30, 302083.3125f, false, "30 % long, the single below"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withinFrameError(c.timer, c.ppm), c.within) << c.what;
+}
+
+} // namespace
