@@ -18,9 +18,12 @@ bool namesStandardOutput(const std::string& path);
 //   written in place, as the shell's ">" writes it;
 // - a symlink is followed, and what stands at its end decides;
 // - a regular file, or a name not there yet, is replaced whole through a
-//   file made beside it, so a reader never sees half of it; the new file
-//   keeps the old one's permissions and owner, and a file the user may not
-//   write is refused as ">" would refuse it. When the replacement could not
-//   be the same file to its other names or its owner, it is written in
-//   place instead (see whole_file.cpp).
+//   file made beside it, so a reader never sees half of it. The new file
+//   keeps what ">" keeps of the old one: its owner and group, its mode,
+//   its ACL and other extended attributes, and its set-ID bits as a write
+//   by this user leaves them; a new name gets the mode ">" would make.
+//   A file the user may not write is refused as ">" would refuse it. When
+//   the replacement could not be the same file to its other names, its
+//   owner or its attributes, it is written in place instead (see
+//   whole_file.cpp).
 void writeOutputFile(const std::string& path, std::string_view contents);

@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -48,6 +50,23 @@ struct stat statusOf(const std::string& path) {
     struct stat status {};
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
     return status;
+}
+
+// Runs `body` in a child made `user` (with that number as its only group)
+// and gives its exit status: 100 when it could not become that user.
+int asUser(uid_t user, const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
+            ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 // 0 when the picture went to `path`, 1 when it was refused, 2 when it was
@@ -195,6 +214,130 @@ TEST(WholeFile, AReplacedFileKeepsItsModeAndOwner) {
         EXPECT_NE(after.st_ino, before) << "replaced whole, not written in place";
         EXPECT_EQ(folder.names(), std::vector<std::string>{"private.svg"});
     }
+}
+
+// The set-ID bits as ">" leaves them for the same user: root keeps them;
+// a write by anyone else clears set-user-ID, and set-group-ID where the
+// group may execute the file. Each case beside a file written as ">"
+// writes it.
+TEST(WholeFile, SetIdBitsAreLeftAsAWriteByTheSameUserLeavesThem) {
+    REQUIRE_ROOT();
+    const struct {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        uid_t writer;
+        bool whole; // replaced, not written in place
+    } cases[] = {
+        {"root, its own file", 0, 0, 04755, 0, true},
+        {"root, another's file", someoneElse, someGroup, 06755, 0, true},
+        {"the owner, set-user-ID", nobody, nobody, 04755, nobody, true},
+        {"the owner, set-group-ID", nobody, nobody, 02755, nobody, true},
+        {"the owner, set-group-ID, group not executing", nobody, nobody, 02745, nobody, true},
+        // The new file could not have the old one's group, or its owner:
+        // written in place.
+        {"the owner outside the group, set-group-ID", nobody, 0, 02745, nobody, false},
+        {"another user", 0, 0, 06777, nobody, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const TemporaryFolder folder;
+        ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+        const std::string shellWritten = folder.file("shell.svg");
+        const std::string ours = folder.file("ours.svg");
+        for (const std::string& path : {shellWritten, ours}) {
+            put(path, "old");
+            ASSERT_EQ(::chown(path.c_str(), test.owner, test.group), 0);
+            ASSERT_EQ(::chmod(path.c_str(), test.mode), 0);
+        }
+        const ino_t before = statusOf(ours).st_ino;
+        const int status = asUser(test.writer, [&] {
+            const int fd = ::open(shellWritten.c_str(), O_WRONLY | O_TRUNC);
+            if (fd < 0 || ::write(fd, "new", 3) != 3 || ::close(fd) != 0)
+                return 3;
+            return writeChecked(ours, "new");
+        });
+        ASSERT_EQ(status, 0) << "1 or 2 refused, 3 not written by the shell's way";
+        EXPECT_EQ(statusOf(ours).st_mode & 07777, statusOf(shellWritten).st_mode & 07777);
+        EXPECT_EQ(statusOf(ours).st_uid, test.owner);
+        EXPECT_EQ(statusOf(ours).st_gid, test.group);
+        EXPECT_EQ(statusOf(ours).st_ino != before, test.whole);
+        EXPECT_EQ(contentsOf(ours), "new");
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"ours.svg", "shell.svg"}));
+    }
+}
+
+// What ">" keeps, the replacement keeps: the ACL (the group gains no
+// write from its mask), user attributes, an empty one among them, and no
+// ACL where there was none, though the folder gives new files one.
+TEST(WholeFile, AReplacedFileKeepsItsAclAndExtendedAttributes) {
+    const auto base = folderWithAttributes();
+    REQUIRE_ATTRIBUTES(base);
+    const struct {
+        const char* what;
+        const char* folderSetUp;
+        const char* fileSetUp;
+        std::vector<std::string> attributes; // what the set-up gave it
+    } cases[] = {
+        {"an ACL and a note",
+         ":",
+         "chmod 0640 \"$F\" && setfacl -m u:nobody:rw \"$F\" && "
+         "setfattr -n user.note -v 'kept, please' \"$F\"",
+         {"system.posix_acl_access", "user.note"}},
+        {"none under a default ACL", "setfacl -d -m u:nobody:rw \"$D\"", "chmod 0604 \"$F\"", {}},
+        {"its own ACL under another default one, an empty attribute",
+         "setfacl -d -m u:nobody:r \"$D\"",
+         "setfacl -b \"$F\" && setfacl -m u:4321:rwx,g::-,o::- \"$F\" && setfattr -n user.empty "
+         "\"$F\"",
+         {"system.posix_acl_access", "user.empty"}},
+    };
+    int number = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::string folder = base->file(std::to_string(++number));
+        const std::string path = folder + "/pic.svg";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        put(path, "old");
+        ASSERT_TRUE(shell(test.folderSetUp, folder, path));
+        ASSERT_TRUE(shell(test.fileSetUp, folder, path));
+        const Identity before = identityOf(path);
+        std::vector<std::string> names;
+        for (const auto& attribute : before.attributes)
+            names.push_back(attribute.first);
+        ASSERT_EQ(names, test.attributes) << before;
+        const ino_t inode = statusOf(path).st_ino;
+
+        writeOutputFile(path, "new");
+        EXPECT_EQ(identityOf(path), before);
+        EXPECT_EQ(contentsOf(path), "new");
+        EXPECT_NE(statusOf(path).st_ino, inode) << "replaced whole, not written in place";
+        EXPECT_EQ(std::filesystem::directory_iterator(folder)->path().filename(), "pic.svg");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+}
+
+// An attribute the writer may not read (user attributes need the right to
+// read the file) cannot go to a new file: the file is written in place and
+// keeps it, as under ">".
+TEST(WholeFile, AnAttributeThatCannotBeCopiedHasTheFileWrittenInPlace) {
+    REQUIRE_ROOT();
+    const auto folder = folderWithAttributes();
+    REQUIRE_ATTRIBUTES(folder);
+    ASSERT_EQ(::chmod(folder->path().c_str(), 0777), 0);
+    const std::string path = folder->file("pic.svg");
+    put(path, "old", 0220);
+    ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
+    ASSERT_TRUE(shell("setfattr -n user.note -v kept \"$F\"", "", path));
+    const Identity before = identityOf(path);
+    const ino_t inode = statusOf(path).st_ino;
+    EXPECT_EQ(asUser(nobody, [&] { return writeChecked(path, "new"); }), 0);
+    EXPECT_EQ(identityOf(path), before);
+    EXPECT_EQ(statusOf(path).st_ino, inode);
+    EXPECT_EQ(contentsOf(path), "new");
+    EXPECT_EQ(folder->names(), std::vector<std::string>{"pic.svg"});
 }
 
 // A new file gets what the shell's ">" gives one in the same folder: under
