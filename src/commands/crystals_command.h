@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/battery_life.h"
+#include "commands/battery.h"
 #include "commands/command_design.h"
 #include "commands/standard_crystals.h"
 #include "commands/timers.h"

@@ -1,4 +1,4 @@
-#include "commands/battery_life.h"
+#include "commands/battery.h"
 
 #include "commands/figure.h"
 #include "runtime/real_arithmetic.h"
