@@ -1,15 +1,10 @@
 #pragma once
 
-#include "commands/battery.h"
 #include "commands/command_design.h"
-#include "commands/standard_crystals.h"
-#include "commands/timers.h"
-#include "model/check_points.h"
-#include "runtime/extended_real.h"
+#include "commands/crystal_choice.h"
 
-#include <cstddef>
-#include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,42 +18,17 @@ std::string_view crystalsUsage();
 int runCrystals(const std::vector<std::string_view>& arguments, std::ostream& out,
                 std::ostream& err);
 
-// What a designer asks of a crystal besides its current: a UART rate and a
-// frame, each within its tolerance, and a battery to run on.
-struct CrystalQuestions {
-    std::optional<long> baud;
-    SingleReal baudErrorPercent = defaultBaudErrorPercent;
-    std::optional<FrameLength> frame;
-    SingleReal frameErrorPpm = defaultFrameErrorPpm;
-    std::optional<Battery> battery;
+// The crystals report: the search's result, what was asked, then a row a
+// crystal and the two chosen. Every figure of the model is printed as the
+// dialogue prints it.
+struct CrystalsReport {
+    SearchedDesign design;
+    CrystalChoice choice;
 };
 
-// What the dialogue shows when a standard crystal is the chosen frequency,
-// and what else a designer weighs in choosing it.
-struct CrystalRow {
-    StandardCrystal crystal;
-    SingleReal frequency; // MHz, as the dialogue stores the entry
-    SingleReal current;   // mA
-    ExtendedReal ratio;   // to the search's least current
-    ExtendedReal utilisationPercent;
-    bool rated; // within the part's rating at the design's supply
-    // The rate asked, or without one the fastest standard rate made
-    // within 1 % (none when no rate is).
-    std::optional<UartSetting> uart;
-    std::optional<FrameTimer> frame;
-    std::optional<BatteryLife> battery;
-    bool meets; // the rate and the frame asked, each within its tolerance
-};
+// A plain-text table, for a person to read (crystals_text.cpp).
+std::string crystalsText(const CrystalsReport& report);
 
-// A row for each standard crystal above the full-load frequency and at most
-// 24 MHz, in rising order, each evaluated on the state the search left as
-// the dialogue's check evaluates a chosen frequency, with the figures of
-// what `asked` asks. The curve marks the same rows on its picture.
-std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& checks,
-                                    const CrystalQuestions& asked);
-
-// The crystal to buy: of the rows that meet what was asked (and with
-// `ratedOnly`, are within the rating too), the one of least current; of
-// equal currents the lower frequency, which leaves more margin to the
-// part's limit. None when no row qualifies.
-std::optional<std::size_t> bestCrystal(const std::vector<CrystalRow>& rows, bool ratedOnly);
+// The rows as CSV: one header line, then one line a crystal, and nothing
+// else, so a spreadsheet takes every line as a record (crystals_csv.cpp).
+std::string crystalsCsv(const CrystalsReport& report);

@@ -1,7 +1,7 @@
 #include "commands/curve_command.h"
 
 #include "commands/command_runner.h"
-#include "commands/crystals_command.h"
+#include "commands/crystal_choice.h"
 #include "commands/curve_svg.h"
 #include "commands/figure.h"
 #include "commands/whole_file.h"
@@ -93,7 +93,7 @@ std::string curve(const std::vector<std::string_view>& arguments) {
     if (!file)
         return curveCsv(curve);
     const std::string path(*file);
-    std::string svg = curveSvg(curve, crystalRows(curve.design, checks, {}));
+    std::string svg = curveSvg(curve, chooseCrystals(curve.design, checks, {}));
     if (namesStandardOutput(path))
         return svg;
     writeOutputFile(path, svg);

@@ -221,41 +221,33 @@ std::string crystalMark(const Plot& plot, const CrystalRow& row, ExtendedReal la
            " x the least</title></circle>\n";
 }
 
-// The crystals chosen as the crystals command chooses them: with no
-// constraint asked, every row qualifies.
-struct ChosenCrystals {
-    std::optional<std::size_t> best;
-    // Only where the rating limits the choice; it may be the best itself.
-    std::optional<std::size_t> bestRated;
-
-    const CrystalLook& look(std::size_t i) const {
-        return best == i ? bestLook : bestRated == i ? bestRatedLook : plainCrystal;
-    }
-};
-
-ChosenCrystals chosenCrystals(const std::vector<CrystalRow>& crystals, bool ratingLimits) {
-    return {bestCrystal(crystals, false),
-            ratingLimits ? bestCrystal(crystals, true) : std::nullopt};
+// How each crystal of the choice is drawn: the best within the rating is
+// drawn apart only where the rating limits the choice (elsewhere it is the
+// best itself).
+const CrystalLook& lookOf(const CrystalChoice& chosen, std::size_t i) {
+    if (chosen.isBest(i))
+        return bestLook;
+    return chosen.ratingLimits() && chosen.isBestRated(i) ? bestRatedLook : plainCrystal;
 }
 
-std::string crystalMarks(const Plot& plot, const std::vector<CrystalRow>& crystals,
-                         const ChosenCrystals& chosen) {
+std::string crystalMarks(const Plot& plot, const CrystalChoice& chosen) {
+    const std::vector<CrystalRow>& crystals = chosen.rows;
     std::vector<ExtendedReal> marks;
     for (const CrystalRow& row : crystals)
         marks.push_back(plot.x(row.frequency));
     const std::vector<ExtendedReal> labels = labelPlaces(marks);
     std::string svg = "<g font-size=\"10\">\n";
     for (std::size_t i = 0; i < crystals.size(); ++i)
-        svg += crystalMark(plot, crystals[i], labels[i], chosen.look(i));
+        svg += crystalMark(plot, crystals[i], labels[i], lookOf(chosen, i));
     return svg + "</g>\n";
 }
 
 // What the chosen crystals' marks mean, on the line of the frequency
 // axis's name: the best crystal at the left, the best rated at the right.
-std::string chosenLegend(const std::vector<CrystalRow>& crystals, const ChosenCrystals& chosen,
-                         SingleReal ratedMegahertz) {
+std::string chosenLegend(const CrystalChoice& chosen) {
+    const std::vector<CrystalRow>& crystals = chosen.rows;
     const auto entry = [&](int at, std::size_t i, const std::string& meaning) {
-        const CrystalLook& look = chosen.look(i);
+        const CrystalLook& look = lookOf(chosen, i);
         return dot(at, footBaseline - legendDotRise, look) + "/>\n" +
                text(at + legendTextOffset, footBaseline,
                     meaning + ": " + figure(crystals[i].frequency) + " MHz",
@@ -264,9 +256,9 @@ std::string chosenLegend(const std::vector<CrystalRow>& crystals, const ChosenCr
     std::string svg = "<g font-size=\"11\">\n";
     if (chosen.best)
         svg += entry(legendLeft, *chosen.best, "best crystal, least current");
-    if (chosen.bestRated)
+    if (chosen.ratingLimits() && chosen.bestRated)
         svg += entry(legendRightStart, *chosen.bestRated,
-                     "best rated to " + figure(ratedMegahertz) + " MHz");
+                     "best rated to " + figure(chosen.ratedMegahertz) + " MHz");
     return svg + "</g>\n";
 }
 
@@ -347,7 +339,8 @@ ExtendedReal currentAxisFoot(SingleReal least, SingleReal greatest) {
 
 } // namespace
 
-std::string curveSvg(const CurrentCurve& curve, const std::vector<CrystalRow>& crystals) {
+std::string curveSvg(const CurrentCurve& curve, const CrystalChoice& chosen) {
+    const std::vector<CrystalRow>& crystals = chosen.rows;
     // Every point and mark drawn lies inside the plot.
     SingleReal highest = design::maximumMegahertz;
     SingleReal least = curve.points.front().current;
@@ -383,13 +376,9 @@ std::string curveSvg(const CurrentCurve& curve, const std::vector<CrystalRow>& c
         "\" font-family=\"sans-serif\">\n<title>" + title +
         "</title>\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n" +
         text(curveSvgWidth / 2, 24, title, "text-anchor=\"middle\" font-size=\"16\"") + axes(plot);
-    // The design point's voltage was accepted, so it has a supply line.
-    const SingleReal rated = design::supplyLineAt(point.voltage)->ratedMegahertz;
-    const bool ratingLimits = rated < design::maximumMegahertz;
-    if (ratingLimits)
-        svg += ratingLine(plot, rated);
-    const ChosenCrystals chosen = chosenCrystals(crystals, ratingLimits);
-    svg += curveLine(plot, curve.points) + crystalMarks(plot, crystals, chosen) +
-           resultMark(plot, curve) + chosenLegend(crystals, chosen, rated);
+    if (chosen.ratingLimits())
+        svg += ratingLine(plot, chosen.ratedMegahertz);
+    svg += curveLine(plot, curve.points) + crystalMarks(plot, chosen) + resultMark(plot, curve) +
+           chosenLegend(chosen);
     return svg + "</svg>\n";
 }

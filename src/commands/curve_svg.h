@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/crystals_command.h"
+#include "commands/crystal_choice.h"
 #include "commands/curve_command.h"
 
 #include <string>
@@ -17,4 +17,4 @@ inline constexpr int curveSvgHeight = 520;
 // best rated to 12 MHz) and named in a legend, at 3 V the 12 MHz rating
 // line, and a title with the speed and voltage. Text and shapes only: no
 // script, nothing loaded from elsewhere.
-std::string curveSvg(const CurrentCurve& curve, const std::vector<CrystalRow>& crystals);
+std::string curveSvg(const CurrentCurve& curve, const CrystalChoice& chosen);

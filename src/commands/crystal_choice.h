@@ -1,0 +1,108 @@
+#pragma once
+
+#include "commands/battery.h"
+#include "commands/command_design.h"
+#include "commands/timers.h"
+#include "model/check_points.h"
+#include "runtime/extended_real.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// The standard crystals a design may take, what each gives, and the one to
+// buy: decided here once, for the crystals report's table and CSV and for
+// the curve's picture alike.
+
+// ---- The standard crystals --------------------------------------------------
+
+// A crystal one can buy: its frequency as a designer writes it, which is
+// read as the dialogue reads an entry, and the same frequency exactly, for
+// the UART's divisions, which a single's rounding would put off by a hair.
+struct StandardCrystal {
+    std::string_view megahertz;
+    long hertz;
+};
+
+inline constexpr std::array<StandardCrystal, 27> standardCrystals{{
+    {"1.8432", 1843200},   {"2", 2000000},        {"2.4576", 2457600},   {"3.579545", 3579545},
+    {"3.6864", 3686400},   {"4", 4000000},        {"4.194304", 4194304}, {"4.433619", 4433619},
+    {"4.9152", 4915200},   {"5", 5000000},        {"6", 6000000},        {"6.144", 6144000},
+    {"7.3728", 7372800},   {"8", 8000000},        {"9.8304", 9830400},   {"10", 10000000},
+    {"11.0592", 11059200}, {"12", 12000000},      {"12.288", 12288000},  {"14.31818", 14318180},
+    {"14.7456", 14745600}, {"16", 16000000},      {"18.432", 18432000},  {"19.6608", 19660800},
+    {"20", 20000000},      {"22.1184", 22118400}, {"24", 24000000},
+}};
+
+// ---- Rows -------------------------------------------------------------------
+
+// What a designer asks of a crystal besides its current: a UART rate and a
+// frame, each within its tolerance, and a battery to run on.
+struct CrystalQuestions {
+    std::optional<long> baud;
+    SingleReal baudErrorPercent = defaultBaudErrorPercent;
+    std::optional<FrameLength> frame;
+    SingleReal frameErrorPpm = defaultFrameErrorPpm;
+    std::optional<Battery> battery;
+};
+
+// What the dialogue shows when a standard crystal is the chosen frequency,
+// and what else a designer weighs in choosing it.
+struct CrystalRow {
+    StandardCrystal crystal;
+    SingleReal frequency; // MHz, as the dialogue stores the entry
+    SingleReal current;   // mA
+    ExtendedReal ratio;   // to the search's least current
+    ExtendedReal utilisationPercent;
+    bool rated; // within the part's rating at the design's supply
+    // The rate asked, or without one the fastest standard rate made
+    // within 1 % (none when no rate is).
+    std::optional<UartSetting> uart;
+    std::optional<FrameTimer> frame;
+    std::optional<BatteryLife> battery;
+    bool meets; // the rate and the frame asked, each within its tolerance
+};
+
+// A figure beyond the tolerance asked of it; nothing is beyond what was not
+// asked.
+bool uartBeyond(const CrystalQuestions& asked, const CrystalRow& row);
+bool frameBeyond(const CrystalQuestions& asked, const CrystalRow& row);
+
+// A row for each standard crystal above the full-load frequency and at most
+// the part's limit, in rising order, each evaluated on the state the search
+// left as the dialogue's check evaluates a chosen frequency, with the
+// figures of what `asked` asks.
+std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& checks,
+                                    const CrystalQuestions& asked);
+
+// ---- The choice -------------------------------------------------------------
+
+// The crystal to buy: of the rows that meet what was asked (and with
+// `ratedOnly`, are within the rating too), the one of least current; of
+// equal currents the lower frequency, which leaves more margin to the
+// part's limit. None when no row qualifies.
+std::optional<std::size_t> bestCrystal(const std::vector<CrystalRow>& rows, bool ratedOnly);
+
+// The rows of a design and the crystals chosen of them.
+struct CrystalChoice {
+    CrystalQuestions asked;
+    std::vector<CrystalRow> rows;
+    std::optional<std::size_t> best;
+    // The best within the rating: the best itself wherever the rating
+    // limits nothing.
+    std::optional<std::size_t> bestRated;
+    // The highest crystal the part is rated for at the design's supply.
+    SingleReal ratedMegahertz;
+
+    // A supply rated below the part's limit makes the best crystal within
+    // the rating a choice of its own.
+    bool ratingLimits() const;
+    bool anyBeyondRating() const;
+    bool isBest(std::size_t i) const { return best == i; }
+    bool isBestRated(std::size_t i) const { return bestRated == i; }
+};
+
+CrystalChoice chooseCrystals(const SearchedDesign& design, CheckPoints& checks,
+                             const CrystalQuestions& asked);

@@ -1,0 +1,61 @@
+#include "commands/crystals_command.h"
+
+#include "commands/figure.h"
+
+#include <string>
+
+// The crystals report as CSV: a figure stands as the dialogue prints it, a
+// register as a decimal integer.
+
+namespace {
+
+using Cells = std::vector<std::string>;
+
+// The columns of what was asked come after the others.
+std::string csvHeader(const CrystalsReport& report) {
+    std::string text = "crystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,uart_smod,"
+                       "uart_error_percent,uart_th1,rated,meets,best,best_rated";
+    if (report.choice.asked.frame)
+        text += ",frame_reload,interrupts_per_frame,frame_error_ppm,drift_s_per_day";
+    if (report.choice.asked.battery)
+        text += ",battery_hours,battery_days";
+    return text + '\n';
+}
+
+std::string flag(bool value) {
+    return value ? "1" : "0";
+}
+
+Cells csvCells(const CrystalsReport& report, std::size_t i) {
+    const CrystalRow& row = report.choice.rows[i];
+    Cells cells{figure(row.frequency), figure(row.current), figure(row.ratio),
+                figure(row.utilisationPercent)};
+    if (row.uart)
+        cells.insert(cells.end(), {std::to_string(row.uart->baud), std::to_string(row.uart->smod),
+                                   figure(row.uart->errorPercent), std::to_string(row.uart->th1)});
+    else
+        cells.insert(cells.end(), 4, "");
+    cells.insert(cells.end(), {flag(row.rated), flag(row.meets), flag(report.choice.isBest(i)),
+                               flag(report.choice.isBestRated(i))});
+    if (row.frame)
+        cells.insert(cells.end(),
+                     {std::to_string(row.frame->reload),
+                      std::to_string(row.frame->interruptsPerFrame), figure(row.frame->errorPpm),
+                      figure(row.frame->driftSecondsPerDay)});
+    if (row.battery)
+        cells.insert(cells.end(), {figure(row.battery->hours), figure(row.battery->days)});
+    return cells;
+}
+
+} // namespace
+
+std::string crystalsCsv(const CrystalsReport& report) {
+    std::string text = csvHeader(report);
+    for (std::size_t i = 0; i < report.choice.rows.size(); ++i) {
+        const Cells cells = csvCells(report, i);
+        for (std::size_t j = 0; j < cells.size(); ++j)
+            text += (j == 0 ? "" : ",") + cells[j];
+        text += '\n';
+    }
+    return text;
+}

@@ -1,0 +1,238 @@
+#include "commands/crystals_command.h"
+
+#include "commands/figure.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+// The crystals report as a person reads it: a head of what was searched,
+// asked and chosen, then a table of a row a crystal and the notes on its
+// marks.
+
+namespace {
+
+using Cells = std::vector<std::string>;
+
+constexpr std::string_view ratingNote = "above 12 MHz: the parts are rated to 12 MHz at 2.7 to "
+                                        "6 V; 24 MHz needs 4.0 to 6.0 V";
+
+// A reload as the C of 8051 compilers writes it, to be pasted as it is.
+std::string hex(long value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*lX", digits, value);
+    return text;
+}
+
+constexpr int th1Digits = 2;    // an 8-bit register
+constexpr int reloadDigits = 4; // TH0:TL0
+
+// Below this many hours a battery's life reads better in hours than as a
+// fraction of a day or two.
+constexpr int hoursShownUpTo = 48;
+
+std::string batteryCell(const BatteryLife& life) {
+    if (life.hours < hoursShownUpTo)
+        return figure(life.hours) + " h";
+    return figure(life.days) + " d";
+}
+
+// The frame as written, exactly: whole milliseconds and the picoseconds'
+// digits after the point.
+std::string milliseconds(FrameLength frame) {
+    std::string text = std::to_string(frame.picoseconds / picosecondsPerMillisecond);
+    std::string fraction = std::to_string(frame.picoseconds % picosecondsPerMillisecond);
+    if (fraction == "0")
+        return text;
+    const std::size_t fractionDigits = std::to_string(picosecondsPerMillisecond).size() - 1;
+    fraction.insert(0, fractionDigits - fraction.size(), '0');
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    return text + "." + fraction;
+}
+
+// ---- Head -------------------------------------------------------------------
+
+// The rate asked of the UART, "9600 baud within 1 %".
+std::string baudAsked(const CrystalQuestions& asked) {
+    return std::to_string(*asked.baud) + " baud within " + figure(asked.baudErrorPercent) + " %";
+}
+
+// The frame's tolerance, "within 50 ppm".
+std::string frameToleranceAsked(const CrystalQuestions& asked) {
+    return "within " + figure(asked.frameErrorPpm) + " ppm";
+}
+
+// What was asked, in words: "9600 baud within 1 % and a 10 ms frame within
+// 50 ppm".
+std::string askedText(const CrystalQuestions& asked) {
+    std::string text;
+    if (asked.baud)
+        text = baudAsked(asked);
+    if (asked.frame)
+        text += (text.empty() ? "a " : " and a ") + milliseconds(*asked.frame) + " ms frame " +
+                frameToleranceAsked(asked);
+    return text;
+}
+
+std::string choiceText(const CrystalRow& row) {
+    return figure(row.frequency) + " MHz, " + figure(row.current) + " mA, ratio " +
+           figure(row.ratio);
+}
+
+// Why no crystal within the rating is named: near full load every listed
+// crystal may lie above the rating, whatever was asked.
+std::string noRatedChoice(const CrystalsReport& report) {
+    const bool anyRated = std::any_of(report.choice.rows.begin(), report.choice.rows.end(),
+                                      [](const CrystalRow& row) { return row.rated; });
+    if (!anyRated)
+        return "none: every crystal listed is above " + figure(report.choice.ratedMegahertz) +
+               " MHz";
+    return "none makes " + askedText(report.choice.asked);
+}
+
+std::vector<std::string> headLines(const CrystalsReport& report) {
+    std::vector<std::string> lines = designHead(report.design);
+    const CrystalQuestions& asked = report.choice.asked;
+    if (asked.baud)
+        lines.push_back(headLine("UART", baudAsked(asked)));
+    if (asked.frame)
+        lines.push_back(
+            headLine("frame", milliseconds(*asked.frame) + " ms " + frameToleranceAsked(asked)));
+    if (asked.battery)
+        lines.push_back(
+            headLine("battery", figure(asked.battery->capacity) + " mAh, board " +
+                                    figure(asked.battery->boardCurrent) + " mA, self-discharge " +
+                                    figure(asked.battery->selfDischargePercent) + " % a year"));
+    if (report.choice.rows.empty())
+        return lines;
+    if (!report.choice.best) {
+        lines.push_back("no standard crystal makes " + askedText(asked));
+        return lines;
+    }
+    lines.push_back(headLine("best crystal", choiceText(report.choice.rows[*report.choice.best])));
+    if (report.choice.ratingLimits()) {
+        const std::string label = "best rated to " + figure(report.choice.ratedMegahertz) + " MHz";
+        lines.push_back(
+            headLine(label, report.choice.bestRated
+                                ? choiceText(report.choice.rows[*report.choice.bestRated])
+                                : noRatedChoice(report)));
+    }
+    return lines;
+}
+
+// ---- Text table -------------------------------------------------------------
+
+// Columns right-aligned to their widest cell, two blanks between, and no
+// blank at the end of a line.
+std::string table(const std::vector<Cells>& rows) {
+    std::vector<std::size_t> widths(rows.front().size(), 0);
+    for (const Cells& cells : rows)
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            widths[i] = std::max(widths[i], cells[i].size());
+    std::string text;
+    for (const Cells& cells : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            line += std::string(widths[i] - cells[i].size() + (i == 0 ? 0 : 2), ' ') + cells[i];
+        // A column of marks or choices is blank on most rows.
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + '\n';
+    }
+    return text;
+}
+
+// A figure beyond the tolerance asked carries this mark.
+constexpr char beyondMark = '!';
+
+// A mark stands beside its figure, with a blank where a row has none, so
+// the figures stay aligned; a column no row marks has no blanks either.
+std::string marked(std::string figureText, bool mark, bool column, char symbol) {
+    if (column)
+        figureText += mark ? symbol : ' ';
+    return figureText;
+}
+
+std::string choiceCell(const CrystalsReport& report, std::size_t i) {
+    if (report.choice.isBest(i))
+        return "best";
+    return report.choice.isBestRated(i) ? "best rated" : "";
+}
+
+Cells textHeader(const CrystalsReport& report) {
+    Cells cells{"crystal MHz", "current mA", "ratio", "utilisation %",
+                "UART baud",   "SMOD",       "TH1",   "error %"};
+    if (report.choice.asked.frame)
+        cells.insert(cells.end(), {"TH0:TL0", "interrupts", "frame ppm", "drift s/day"});
+    if (report.choice.asked.battery)
+        cells.push_back("battery");
+    if (report.choice.best)
+        cells.push_back("");
+    return cells;
+}
+
+Cells textCells(const CrystalsReport& report, std::size_t i, bool ratingMarks, bool uartMarks,
+                bool frameMarks) {
+    const CrystalRow& row = report.choice.rows[i];
+    Cells cells{marked(figure(row.frequency), !row.rated, ratingMarks, '*'), figure(row.current),
+                figure(row.ratio), figure(row.utilisationPercent)};
+    if (row.uart) {
+        cells.push_back(std::to_string(row.uart->baud));
+        cells.push_back(std::to_string(row.uart->smod));
+        cells.push_back(hex(row.uart->th1, th1Digits));
+        cells.push_back(marked(figure(row.uart->errorPercent), uartBeyond(report.choice.asked, row),
+                               uartMarks, beyondMark));
+    } else {
+        cells.insert(cells.end(), 4, "-");
+    }
+    if (row.frame) {
+        cells.push_back(hex(row.frame->reload, reloadDigits));
+        cells.push_back(std::to_string(row.frame->interruptsPerFrame));
+        cells.push_back(marked(figure(row.frame->errorPpm), frameBeyond(report.choice.asked, row),
+                               frameMarks, beyondMark));
+        cells.push_back(figure(row.frame->driftSecondsPerDay));
+    }
+    if (row.battery)
+        cells.push_back(batteryCell(*row.battery));
+    if (report.choice.best)
+        cells.push_back(choiceCell(report, i));
+    return cells;
+}
+
+std::string beyondNote(const CrystalsReport& report, bool uartMarks, bool frameMarks) {
+    std::string what;
+    if (uartMarks)
+        what = figure(report.choice.asked.baudErrorPercent) + " % asked of the UART";
+    if (frameMarks)
+        what += (what.empty() ? "" : ", ") + figure(report.choice.asked.frameErrorPpm) +
+                " ppm asked of the frame";
+    return std::string(1, beyondMark) + " beyond the " + what + ": the crystal does not meet it\n";
+}
+
+} // namespace
+
+std::string crystalsText(const CrystalsReport& report) {
+    std::string text;
+    for (const std::string& line : headLines(report))
+        text += line + '\n';
+    text += '\n';
+    if (report.choice.rows.empty())
+        return text + "no standard crystal lies above the full-load frequency and at most 24 MHz\n";
+    const auto any = [&](bool (*beyond)(const CrystalQuestions&, const CrystalRow&)) {
+        return std::any_of(report.choice.rows.begin(), report.choice.rows.end(),
+                           [&](const CrystalRow& row) { return beyond(report.choice.asked, row); });
+    };
+    const bool ratingMarks = report.choice.anyBeyondRating();
+    const bool uartMarks = any(uartBeyond);
+    const bool frameMarks = any(frameBeyond);
+    std::vector<Cells> rows{textHeader(report)};
+    for (std::size_t i = 0; i < report.choice.rows.size(); ++i)
+        rows.push_back(textCells(report, i, ratingMarks, uartMarks, frameMarks));
+    text += table(rows);
+    if (ratingMarks || uartMarks || frameMarks)
+        text += '\n';
+    if (ratingMarks)
+        text += "* " + std::string(ratingNote) + '\n';
+    if (uartMarks || frameMarks)
+        text += beyondNote(report, uartMarks, frameMarks);
+    return text;
+}
