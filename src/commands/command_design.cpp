@@ -1,7 +1,6 @@
 #include "commands/command_design.h"
 
 #include "commands/command_runner.h"
-#include "commands/figure.h"
 #include "model/design.h"
 #include "runtime/positions.h"
 #include "runtime/real_arithmetic.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/number_format.h"
 #include "model/check_points.h"
 #include "model/frequency_search.h"
 #include "model/model_state.h"
@@ -45,6 +46,16 @@ struct SearchedDesign {
 void searchDesign(SearchedDesign& design, CheckPoints& checks, ProbeObserver& observer);
 // The same, for a caller that needs no probe.
 SearchedDesign searchDesign(const DesignPoint& point, CheckPoints& checks);
+
+// A number as the dialogue prints it, without the blank that stands for a
+// plus sign and the blank after it, to stand in a table or a field.
+inline std::string figure(ExtendedReal value) {
+    std::string text = formatNumber(value);
+    text.pop_back();
+    if (text.front() == ' ')
+        text.erase(0, 1);
+    return text;
+}
 
 // A line of a command's head: the label padded to one width, the value
 // after it, "least current         6.574121 mA".

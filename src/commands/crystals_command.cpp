@@ -1,7 +1,6 @@
 #include "commands/crystals_command.h"
 
 #include "commands/command_runner.h"
-#include "commands/figure.h"
 #include "runtime/real_arithmetic.h"
 
 #include <limits>

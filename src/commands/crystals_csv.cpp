@@ -1,7 +1,5 @@
 #include "commands/crystals_command.h"
 
-#include "commands/figure.h"
-
 #include <string>
 
 // The crystals report as CSV: a figure stands as the dialogue prints it, a

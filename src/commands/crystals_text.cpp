@@ -1,7 +1,5 @@
 #include "commands/crystals_command.h"
 
-#include "commands/figure.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <string>

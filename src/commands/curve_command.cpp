@@ -3,7 +3,6 @@
 #include "commands/command_runner.h"
 #include "commands/crystal_choice.h"
 #include "commands/curve_svg.h"
-#include "commands/figure.h"
 #include "commands/whole_file.h"
 #include "model/design.h"
 #include "model/frequency_search.h"

@@ -1,4 +1,4 @@
-#include "commands/axis_ticks.h"
+#include "commands/curve_svg.h"
 #include "support/extended_values.h"
 
 #include <gtest/gtest.h>

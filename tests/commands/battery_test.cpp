@@ -1,6 +1,6 @@
 #include "commands/battery.h"
 
-#include "commands/figure.h"
+#include "commands/command_design.h"
 #include "runtime/real_arithmetic.h"
 #include "support/extended_values.h"
 

@@ -1,7 +1,7 @@
 #include "commands/timers.h"
 
+#include "commands/command_design.h"
 #include "commands/command_runner.h"
-#include "commands/figure.h"
 
 #include <gtest/gtest.h>
 
