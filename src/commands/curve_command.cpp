@@ -49,8 +49,7 @@ CurrentCurve currentCurve(const DesignPoint& point, CheckPoints& checks) {
     ModelState walk = curve.design.state;
     CurveRecorder recorder(walk, curve.points);
     while (!(walk.probeFrequency > design::maximumMegahertz)) {
-        checks.store(walk.probeFrequency,
-                     multiply(FrequencySearch::stepFactor, walk.probeFrequency), at::nextProbe);
+        FrequencySearch::step(walk, checks);
         SupplyCurrentModel::evaluate(walk, checks, walk.probeFrequency, at::model);
         recorder.probed(walk.probeFrequency, walk.averageCurrent);
     }

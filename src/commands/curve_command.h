@@ -23,8 +23,8 @@ struct CurvePoint {
     SingleReal current;     // mA
 };
 
-// The current on the search's grid: from full load, each probe 1.005 times
-// the last as the search steps, on past where the search stopped up to the
+// The current on the search's grid: from full load, each probe one of the
+// search's steps above the last, on past where the search stopped up to the
 // first probe above 24 MHz. The first `searchProbes` points are the
 // search's own probes.
 struct CurrentCurve {

@@ -20,10 +20,15 @@ SearchOutcome FrequencySearch::run(ModelState& s, CheckPoints& checks, ProbeObse
             return SearchOutcome::AboveMaximumFrequency;
         checks.store(s.lowestCurrent, s.averageCurrent, at::lowestCurrent);
         const SingleReal before = s.probeFrequency;
-        checks.store(s.probeFrequency, multiply(stepFactor, s.probeFrequency), at::nextProbe);
+        step(s, checks);
         // A subnormal frequency of a few units can round back to itself;
         // from there every step would repeat the same probe for ever.
         if (checks.decide(s.probeFrequency == before, at::probeUnmoved))
             return SearchOutcome::ProbeCannotMove;
     }
+}
+
+void FrequencySearch::step(ModelState& s, CheckPoints& checks) {
+    checks.store(s.probeFrequency, multiply(stepFactor, s.probeFrequency),
+                 positions::search::nextProbe);
 }

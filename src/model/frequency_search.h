@@ -30,4 +30,8 @@ struct FrequencySearch {
     static constexpr float stepFactor = 1.005f;
 
     static SearchOutcome run(ModelState& state, CheckPoints& checks, ProbeObserver& observer);
+
+    // Moves the probe one step up, as the search does between two probes;
+    // for a caller that walks on along the search's grid.
+    static void step(ModelState& state, CheckPoints& checks);
 };
