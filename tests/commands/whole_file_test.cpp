@@ -302,9 +302,11 @@ TEST(WholeFile, AReplacedFileKeepsItsAclAndExtendedAttributes) {
         ASSERT_TRUE(shell(test.folderSetUp, folder, path));
         ASSERT_TRUE(shell(test.fileSetUp, folder, path));
         const Identity before = identityOf(path);
+        // Those the set-up gave: a security module may add its own.
         std::vector<std::string> names;
         for (const auto& attribute : before.attributes)
-            names.push_back(attribute.first);
+            if (attribute.first.rfind("security.", 0) != 0)
+                names.push_back(attribute.first);
         ASSERT_EQ(names, test.attributes) << before;
         const ino_t inode = statusOf(path).st_ino;
 
