@@ -213,11 +213,18 @@ void HostConsole::entryDone() {
 }
 
 void HostConsole::stop() {
-    giveBack(false);
-    std::signal(SIGTSTP, SIG_DFL);
-    ::raise(SIGTSTP);
-    // Here once continued.
+    // A continue from before the stop was asked for is seen to by this
+    // stop's own return.
     signals::takeContinued();
+    giveBack(false);
+    // One that came while the terminal was given back, on a slow terminal,
+    // cancels the stop: stopped now, nothing would continue the program.
+    if (!signals::takeContinued()) {
+        std::signal(SIGTSTP, SIG_DFL);
+        ::raise(SIGTSTP);
+        // Here once continued.
+        signals::takeContinued();
+    }
     takeTerminal();
     repaintDue_ = true;
 }

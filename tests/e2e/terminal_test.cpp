@@ -250,6 +250,17 @@ protected:
     }
 };
 
+// The program run with support/io_on_cue.cpp preloaded, cued by `cue`.
+std::string withCue(const std::string& cue) {
+    // A sanitizer's run time would insist on being loaded first.
+    return "LD_PRELOAD=" KMITOCET_IO_ON_CUE " ASAN_OPTIONS=verify_asan_link_order=0 " + cue;
+}
+
+// The bytes of TerminalBackend::restoreSequence and of the line feed after
+// it, in hex for the cue.
+constexpr const char* restoreWrite = "1b371b5b721b38";
+constexpr const char* lastLineFeed = "0d0a";
+
 // ---------------------------------------------------------------------------
 // What the terminal shows is the screen model, cell for cell.
 
@@ -706,12 +717,20 @@ bool showsCheckPrompt(const PaneState& state) {
 }
 
 // The stop comes while the program waits in its output, so the search is
-// still far from its end when the output is let go.
-TEST_F(TerminalTest, StopDuringTheSearchGivesTheTerminalBackAtOnce) {
+// still far from its end when the output is let go. A continue before it
+// (none was due) leaves it a stop.
+class TerminalStopDuringTheSearch : public TerminalTest,
+                                    public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TerminalStopDuringTheSearch, GivesTheTerminalBackAtOnce) {
     ProgramInPane run(KMITOCET_BINARY);
     TmuxSession& pane = run.pane();
     pid_t pid = 0;
     ASSERT_TRUE(heldInTheSearch(run, pid, toTheCheckBeforeItsEnter));
+    if (GetParam()) {
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        ASSERT_TRUE(e2e::pollUntil([&] { return !e2e::signalPending(pid, SIGCONT); }));
+    }
     ASSERT_EQ(::kill(pid, SIGTSTP), 0);
     pane.releaseOutput();
     ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }))
@@ -727,9 +746,18 @@ TEST_F(TerminalTest, StopDuringTheSearchGivesTheTerminalBackAtOnce) {
     EXPECT_TRUE(endsAfterTheCheck(run));
 }
 
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalStopDuringTheSearch, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AfterAContinue" : "Alone");
+                         });
+
 // A continue that comes before the stop was acted on cancels it: the
 // program must not stop itself later. Both are taken by its handlers while
-// it waits in its output, where it cannot act on either.
+// it waits in its output, where it cannot act on either. (Bytes still on
+// their way into the terminal's buffers when tmux stopped can make room for
+// one more batch on a busy machine, so it may act on the stop before the
+// continue comes; the continue then comes while it gives the terminal back,
+// and cancels the stop there, as the next test shows.)
 TEST_F(TerminalTest, ContinueDuringTheSearchLeavesNoStopForLater) {
     ProgramInPane run(KMITOCET_BINARY);
     TmuxSession& pane = run.pane();
@@ -740,6 +768,14 @@ TEST_F(TerminalTest, ContinueDuringTheSearchLeavesNoStopForLater) {
         ASSERT_TRUE(e2e::pollUntil([&] { return !e2e::signalPending(pid, signal); }))
             << strsignal(signal) << " not taken";
     }
+    // Woken to run the handlers, it goes back to sleep in its write; a busy
+    // machine may take a while to run it that far. Stopped, it would have
+    // stopped itself for the stop the continue cancelled.
+    const auto settled = [&] {
+        const char state = e2e::processState(pid);
+        return state == 'S' || state == 'T';
+    };
+    ASSERT_TRUE(e2e::pollUntil(settled)) << "state " << e2e::processState(pid);
     ASSERT_EQ(e2e::processState(pid), 'S') << "no longer waiting in its output";
     pane.releaseOutput();
     PaneState last;
@@ -749,6 +785,35 @@ TEST_F(TerminalTest, ContinueDuringTheSearchLeavesNoStopForLater) {
         << last.describe();
     ASSERT_NE(e2e::processState(pid), 'T') << "stopped itself\n" << last.describe();
     EXPECT_TRUE(endsAfterTheCheck(run));
+}
+
+// A continue that comes while a stop gives the terminal back cancels that
+// stop too: the program does not stop itself once done, to wait for a
+// continue that has come already. It is made to stop itself at the last
+// write of giving the terminal back.
+TEST_F(TerminalTest, ContinueWhileTheStopGivesTheTerminalBackCancelsIt) {
+    if (KMITOCET_UNDER_EMULATOR)
+        GTEST_SKIP() << "the emulator does not preload a library into the program";
+    ProgramInPane::Options options;
+    options.environment = withCue("KMITOCET_STOP_AT_WRITE=" + std::string(restoreWrite));
+    ProgramInPane run(KMITOCET_BINARY, options);
+    TmuxSession& pane = run.pane();
+    ASSERT_TRUE(atSpeedPrompt(pane));
+    ASSERT_TRUE(play(pane, halfEntered + Script{settle()}));
+    const pid_t pid = run.pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(e2e::pollUntil([&] { return e2e::processState(pid) == 'T'; }))
+        << "not stopped at the write, state " << e2e::processState(pid);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    // Its own settings again, and the run goes on.
+    ASSERT_TRUE(e2e::pollUntil([&] {
+        return e2e::ttySettings(pane.paneTty()).find("-icanon") != std::string::npos;
+    })) << "the terminal was not taken again, state "
+        << e2e::processState(pid);
+    const Script more = halfEntered + Script{text("0")};
+    ASSERT_TRUE(play(pane, {text("0")}));
+    EXPECT_TRUE(showsModel(pane, shown(modelWaiting(more), true), "typing once continued"));
 }
 
 // Keys typed while a long search prints are the next entries.
@@ -885,12 +950,6 @@ TEST_F(TerminalTest, ResizeWhileStoppedThenEndBySignalLeavesTheRepaintedScreen) 
 // repainted for as any other. The program is made to stop itself just
 // before one of those writes, and resized while it is stopped.
 
-// The program run with support/io_on_cue.cpp preloaded, cued by `cue`.
-std::string withCue(const std::string& cue) {
-    // A sanitizer's run time would insist on being loaded first.
-    return "LD_PRELOAD=" KMITOCET_IO_ON_CUE " ASAN_OPTIONS=verify_asan_link_order=0 " + cue;
-}
-
 bool terminalSizeIs(const std::string& tty, int columns, int rows) {
     const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
@@ -900,11 +959,6 @@ bool terminalSizeIs(const std::string& tty, int columns, int rows) {
     ::close(fd);
     return got && size.ws_col == columns && size.ws_row == rows;
 }
-
-// The bytes of TerminalBackend::restoreSequence and of the line feed after
-// it, in hex for the cue.
-constexpr const char* restoreWrite = "1b371b5b721b38";
-constexpr const char* lastLineFeed = "0d0a";
 
 struct LastWriteCase {
     const char* name;
