@@ -1,5 +1,7 @@
 #include "commands/temporary_file.h"
 
+#include "runtime/ending_signals.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -25,22 +27,6 @@ volatile std::sig_atomic_t held = 0;
 // What each signal did before the handlers were set, to put back.
 struct sigaction previous[_NSIG];
 bool replaced[_NSIG];
-
-// Signals whose default is to go on, to stop, or that cannot be caught.
-bool leavesTheProcessRunning(int signal) {
-    switch (signal) {
-    case SIGKILL:
-    case SIGSTOP:
-    case SIGTSTP:
-    case SIGTTIN:
-    case SIGTTOU:
-    case SIGCHLD:
-    case SIGCONT:
-    case SIGURG:
-    case SIGWINCH: return true;
-    default: return false;
-    }
-}
 
 void removeThenEnd(int signal) {
     if (held != 0)
@@ -68,7 +54,8 @@ void setHandlers() {
     sigfillset(&action.sa_mask);
     for (int signal = 1; signal < _NSIG; ++signal) {
         replaced[signal] = false;
-        if (leavesTheProcessRunning(signal) || ::sigaction(signal, nullptr, &previous[signal]) != 0)
+        if (!ending_signals::endsTheProcess(signal) ||
+            ::sigaction(signal, nullptr, &previous[signal]) != 0)
             continue;
         if (previous[signal].sa_handler != SIG_DFL)
             continue;

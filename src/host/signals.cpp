@@ -1,6 +1,7 @@
 #include "host/signals.h"
 
 #include "host/terminal_state.h"
+#include "runtime/ending_signals.h"
 #include "runtime/outcome.h"
 
 #include <cstdlib>
@@ -13,17 +14,6 @@ volatile std::sig_atomic_t terminationSignal = 0;
 volatile std::sig_atomic_t stopRequested = 0;
 volatile std::sig_atomic_t continued = 0;
 volatile std::sig_atomic_t resized = 0;
-
-// Every signal whose default action ends the process, but for the crashes:
-// the run ends in order, the terminal given back, then by the same signal.
-constexpr int endingSignals[] = {
-    SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,   SIGALRM,
-    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGSTKFLT, SIGPWR,
-};
-
-// Raised by what the process itself does: there is no going on in order, so
-// the handler restores the terminal at once and dies by the signal.
-constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGTRAP, SIGSYS};
 
 sigset_t handled;
 // Taken from the dispositions found at the first install.
@@ -59,14 +49,6 @@ extern "C" void restoreAndDie(int signal) {
     ::raise(signal);
 }
 
-// The real-time signals too, whose number is known only at run time.
-template <typename Action> void forEachEnding(Action action) {
-    for (const int signal : endingSignals)
-        action(signal);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-        action(signal);
-}
-
 void take(int signal, struct sigaction& action) {
     if (sigismember(&ignoredWhenStarted, signal) == 1)
         return;
@@ -100,11 +82,11 @@ void noteIfIgnored(int signal) {
 void noteStart() {
     sigemptyset(&ignoredWhenStarted);
     sigemptyset(&handled);
-    forEachEnding([](int signal) {
+    ending_signals::forEachRequest([](int signal) {
         noteIfIgnored(signal);
         sigaddset(&handled, signal);
     });
-    for (const int signal : crashSignals)
+    for (const int signal : ending_signals::crashes)
         noteIfIgnored(signal);
     noteIfIgnored(SIGTSTP);
     for (const int signal : {SIGTSTP, SIGCONT, SIGWINCH})
@@ -118,11 +100,11 @@ void install() {
         noteStart();
         startSeen = true;
     }
-    forEachEnding([](int signal) { handle(signal, recordTermination); });
+    ending_signals::forEachRequest([](int signal) { handle(signal, recordTermination); });
     handle(SIGTSTP, recordStop, 0);
     handle(SIGCONT, recordContinue, 0);
     handle(SIGWINCH, recordResize, 0);
-    for (const int signal : crashSignals)
+    for (const int signal : ending_signals::crashes)
         handle(signal, restoreAndDie, SA_RESETHAND | SA_NODEFER);
     // A closed pipe is seen as EPIPE from write and ends the run quietly.
     struct sigaction ignore {};
