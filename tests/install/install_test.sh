@@ -9,6 +9,9 @@
 #   install_test.sh leaves-system BUILD_DIR VERSION CMAKE CPACK
 #     The package test without KMITOCET_TEST_SYSTEM_INSTALL leaves dpkg's
 #     list of packages and its logs as they were.
+#   install_test.sh package-modes SOURCE_DIR CMAKE GENERATOR
+#     From a group-writable copy of the source, the files made for the
+#     package are 0644.
 #   install_test.sh manual MANUAL_PAGE VERSION
 #     The manual page renders without a warning.
 #   install_test.sh readme-session README PROGRAM
@@ -367,15 +370,40 @@ user_build() {
   done
 }
 
+# A checkout made under umask 002 has group-writable files; the files the
+# build makes for the package are 0644 all the same, or lintian refuses the
+# package. Configuring and compressing show it without compiling.
+package_modes() {
+  local source=$1 cmake=$2 generator=$3
+  local copy="$scratch/source" build="$scratch/modes"
+  mkdir "$copy"
+  tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf - ||
+    fail "copying $source"
+  chmod -R g+w "$copy"
+  "$cmake" -S "$copy" -B "$build" -G "$generator" -DBUILD_TESTING=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$scratch/configure.log" 2>&1 ||
+    fail "configuring: $(cat "$scratch/configure.log")"
+  "$cmake" --build "$build" --target kmitocet_compressed >"$scratch/build.log" 2>&1 ||
+    fail "compressing: $(cat "$scratch/build.log")"
+  local file mode
+  for file in kmitocet.1.gz copyright package-only/usr/share/doc/kmitocet/changelog.gz \
+    package-only/usr/share/lintian/overrides/kmitocet; do
+    mode=$(stat -c %a "$build/$file") || fail "no $file"
+    [ "$mode" = 644 ] || fail "$file is made $mode from a group-writable checkout"
+  done
+}
+
 case "${1:-}" in
 package) package "$2" "$3" "$4" "$5" ;;
+package-modes) package_modes "$2" "$3" "$4" ;;
 leaves-system) leaves_system "$2" "$3" "$4" "$5" ;;
 manual) manual "$2" "$3" ;;
 readme-session) readme_session "$2" "$3" ;;
 user-build) user_build "$2" "$3" "$4" "$5" ;;
 *)
   echo "usage: $0 package|leaves-system BUILD_DIR VERSION CMAKE CPACK | manual PAGE VERSION |" \
-    "readme-session README PROGRAM | user-build SOURCE CMAKE GENERATOR CXX" >&2
+    "readme-session README PROGRAM | user-build SOURCE CMAKE GENERATOR CXX |" \
+    "package-modes SOURCE CMAKE GENERATOR" >&2
   exit 2
   ;;
 esac
