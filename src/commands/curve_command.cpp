@@ -50,7 +50,8 @@ CurrentCurve currentCurve(const DesignPoint& point, CheckPoints& checks) {
     CurveRecorder recorder(walk, curve.points);
     while (!(walk.probeFrequency > design::maximumMegahertz)) {
         FrequencySearch::step(walk, checks);
-        SupplyCurrentModel::evaluate(walk, checks, walk.probeFrequency, at::model);
+        SupplyCurrentModel::evaluate(walk, checks, walk.probeFrequency,
+                                     at::model<design::supplyLineCount>);
         recorder.probed(walk.probeFrequency, walk.averageCurrent);
     }
     return curve;

@@ -109,7 +109,6 @@ void refuseSpeed(DialogueContext& context) {
 // Asks until the voltage is one of a supply line, clearing the screen each
 // time. Every line decides whether the entry is not its voltage.
 void enterVoltage(DialogueContext& context) {
-    static_assert(at::voltageIsNot.size() == design::supplyLines.size());
     DialogueState& s = context.state;
     ProgramFrame& frame = context.frame;
     for (;;) {
@@ -126,7 +125,7 @@ void enterVoltage(DialogueContext& context) {
                     at::voltage);
         bool accepted = false;
         for (std::size_t i = 0; i < design::supplyLines.size(); ++i)
-            if (!frame.decide(s.supplyVoltage != design::supplyLines[i].volts, at::voltageIsNot[i]))
+            if (!frame.decide(s.supplyVoltage != design::supplyLines[i].volts, at::voltageIsNot(i)))
                 accepted = true;
         if (accepted)
             return;

@@ -4,6 +4,7 @@
 #include "runtime/real_arithmetic.h"
 
 #include <array>
+#include <cstddef>
 
 // The designer's rules for an AT89C2051, as the dialogue and the commands
 // both apply them: the supply lines the part has figures for, its limits,
@@ -35,13 +36,13 @@ struct SupplyLine {
     SingleReal ratedMegahertz; // the highest crystal the part is rated for there
 };
 
-// Every supply a design may have, in the order the model tries them; the
-// check points of each line's decisions stand in the same order in
-// runtime/positions.h.
+// Every supply a design may have, in the order the model tries them; each
+// line's check points come from its index here (runtime/positions.h).
 inline constexpr std::array supplyLines{
     SupplyLine{3, {0.21f, 1.9f, 0.06f, 0.25f}, 12},
     SupplyLine{5, {0.43f, 6, 0.1f, 1.2f}, 24},
 };
+inline constexpr std::size_t supplyLineCount = supplyLines.size();
 
 // The line of a supply voltage, or null when the part has none for it.
 inline const SupplyLine* supplyLineAt(SingleReal volts) {

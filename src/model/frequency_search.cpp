@@ -11,7 +11,8 @@ SearchOutcome FrequencySearch::run(ModelState& s, CheckPoints& checks, ProbeObse
     checks.store(s.fullLoadFrequency, s.probeFrequency, at::fullLoadCopy);
     checks.store(s.lowestCurrent, 100, at::lowestStart);
     for (;;) {
-        SupplyCurrentModel::evaluate(s, checks, s.probeFrequency, at::model);
+        SupplyCurrentModel::evaluate(s, checks, s.probeFrequency,
+                                     at::model<design::supplyLineCount>);
         observer.probed(s.probeFrequency, s.averageCurrent);
         // A rise counts even above 24 MHz, so it is tested first.
         if (checks.decide(s.averageCurrent > s.lowestCurrent, at::currentRose))

@@ -23,13 +23,12 @@ struct ChosenFrequencyFigures {
 // drawing a current that grows in a straight line with the frequency.
 struct SupplyCurrentModel {
     // Where each store and decision of one caller checks for a fault.
-    using Positions = positions::ModelPositions<positions::supplyLineCount>;
+    using Positions = positions::ModelPositions<design::supplyLineCount>;
 
     // Stores utilisation and then averageCurrent for `frequency` (MHz) at
     // the state's supply voltage and speed; changes nothing else.
     static void evaluate(ModelState& state, CheckPoints& checks, SingleReal frequency,
                          const Positions& at) {
-        static_assert(design::supplyLines.size() == positions::supplyLineCount);
         evaluate(state, checks, frequency, design::supplyLines, at);
     }
 
@@ -46,7 +45,7 @@ struct SupplyCurrentModel {
     // optimum it reported.
     static ChosenFrequencyFigures atChosenFrequency(ModelState& state, CheckPoints& checks,
                                                     SingleReal frequency) {
-        evaluate(state, checks, frequency, positions::check::model);
+        evaluate(state, checks, frequency, positions::check::model<design::supplyLineCount>);
         return {state.averageCurrent, multiply(100, state.utilisation),
                 divide(state.averageCurrent, state.lowestCurrent)};
     }

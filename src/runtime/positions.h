@@ -18,9 +18,9 @@
 // by where they stand in the dialogue.
 namespace positions {
 
-// Lines of the model's table of supplies: each has its own positions below,
-// as many as there are lines, in the table's order.
-inline constexpr std::size_t supplyLineCount = 2;
+// A supply line's positions come from its index in the model's table of
+// supplies (model/design.h), which this layer does not see: each block of
+// them is a function of the table's length, and its caller gives it.
 
 namespace dialogue {
 inline constexpr int countReset = 68;
@@ -28,8 +28,11 @@ inline constexpr int speed = 291;
 inline constexpr int speedAccepted = 318;
 inline constexpr int fullUseLine = 612;
 inline constexpr int voltage = 807;
-// The decision that the entry is not a supply line's voltage, one a line.
-inline constexpr std::array<int, supplyLineCount> voltageIsNot{833, 858};
+// The decision that the entry is not a supply line's voltage, one a line
+// in the table's order.
+constexpr int voltageIsNot(std::size_t line) {
+    return 833 + 25 * static_cast<int>(line);
+}
 inline constexpr int cyclesPerMicrosecond = 884;
 inline constexpr int traceLine = 1180;
 inline constexpr int repeat = 2329;
@@ -51,11 +54,28 @@ template <std::size_t Lines> struct ModelPositions {
     std::array<SupplyLinePositions, Lines> lines;
 };
 
+// A caller's block from its utilisation's position: each line's decision
+// and store stand a stride of their own after the line before's.
+template <std::size_t Lines> constexpr ModelPositions<Lines> modelPositions(int utilisation) {
+    constexpr int firstDecision = 12;
+    constexpr int firstStore = 60;
+    constexpr int decisionStride = 94;
+    constexpr int storeStride = 97;
+    ModelPositions<Lines> at{utilisation, {}};
+    for (std::size_t i = 0; i < Lines; ++i) {
+        const int line = static_cast<int>(i);
+        at.lines[i] = {utilisation + firstDecision + decisionStride * line,
+                       utilisation + firstStore + storeStride * line};
+    }
+    return at;
+}
+
 namespace search {
 inline constexpr int fullLoad = 905;
 inline constexpr int fullLoadCopy = 912;
 inline constexpr int lowestStart = 918;
-inline constexpr ModelPositions<supplyLineCount> model{991, {{{1003, 1051}, {1097, 1148}}}};
+template <std::size_t Lines>
+inline constexpr ModelPositions<Lines> model = modelPositions<Lines>(991);
 inline constexpr int currentRose = 1236;
 inline constexpr int aboveMaximum = 1262;
 inline constexpr int lowestCurrent = 1315;
@@ -80,7 +100,8 @@ namespace check {
 inline constexpr int chosen = 1796;
 inline constexpr int aboveMaximum = 1820;
 inline constexpr int aboveFullLoad = 1845;
-inline constexpr ModelPositions<supplyLineCount> model{1880, {{{1892, 1940}, {1986, 2037}}}};
+template <std::size_t Lines>
+inline constexpr ModelPositions<Lines> model = modelPositions<Lines>(1880);
 inline constexpr int currentLine = 2080;
 inline constexpr int utilisationLine = 2121;
 inline constexpr int ratioLine = 2165;
@@ -115,22 +136,32 @@ constexpr std::array<int, 1 + 2 * Lines> flattened(const ModelPositions<Lines>& 
     return all;
 }
 
-// Every position above, for the test that no two are the same; a supply
-// line's come in with its caller's.
-inline constexpr std::array all = joined(
-    std::array{
-        dialogue::countReset,  dialogue::speed,         dialogue::speedAccepted,
-        dialogue::fullUseLine, dialogue::voltage,       dialogue::cyclesPerMicrosecond,
-        dialogue::traceLine,   dialogue::repeat,        dialogue::repeatChosen,
-        search::fullLoad,      search::fullLoadCopy,    search::lowestStart,
-        search::currentRose,   search::aboveMaximum,    search::lowestCurrent,
-        search::nextProbe,     search::probeUnmoved,    menu::choice,
-        menu::choiceIsEnd,     menu::choiceIsAgain,     report::fullLoadLine,
-        report::optimumLine,   report::currentLine,     report::utilisationLine,
-        check::chosen,         check::aboveMaximum,     check::aboveFullLoad,
-        check::currentLine,    check::utilisationLine,  check::ratioLine,
-        refusal::count,        refusal::countAboveFour, refusal::frequencyLine,
-    },
-    dialogue::voltageIsNot, flattened(search::model), flattened(check::model), refusal::countIs);
+template <std::size_t Lines> constexpr std::array<int, Lines> voltageDecisions() {
+    std::array<int, Lines> all{};
+    for (std::size_t i = 0; i < Lines; ++i)
+        all[i] = dialogue::voltageIsNot(i);
+    return all;
+}
+
+// Every position above for a table of `Lines` supply lines, for the test
+// that no two are the same; a supply line's come in with its caller's.
+template <std::size_t Lines> constexpr auto all() {
+    return joined(
+        std::array{
+            dialogue::countReset,  dialogue::speed,         dialogue::speedAccepted,
+            dialogue::fullUseLine, dialogue::voltage,       dialogue::cyclesPerMicrosecond,
+            dialogue::traceLine,   dialogue::repeat,        dialogue::repeatChosen,
+            search::fullLoad,      search::fullLoadCopy,    search::lowestStart,
+            search::currentRose,   search::aboveMaximum,    search::lowestCurrent,
+            search::nextProbe,     search::probeUnmoved,    menu::choice,
+            menu::choiceIsEnd,     menu::choiceIsAgain,     report::fullLoadLine,
+            report::optimumLine,   report::currentLine,     report::utilisationLine,
+            check::chosen,         check::aboveMaximum,     check::aboveFullLoad,
+            check::currentLine,    check::utilisationLine,  check::ratioLine,
+            refusal::count,        refusal::countAboveFour, refusal::frequencyLine,
+        },
+        voltageDecisions<Lines>(), flattened(search::model<Lines>), flattened(check::model<Lines>),
+        refusal::countIs);
+}
 
 } // namespace positions

@@ -12,10 +12,10 @@
 namespace {
 
 // A supply between the two the part has, with figures of our own that keep
-// every operation exact, and positions of its own.
+// every operation exact; its positions come from its place in the table.
 constexpr design::SupplyLine atThreePointThree{3.3f, {0.5f, 2, 0.25f, 1}, 16};
 constexpr std::array threeLines{design::supplyLines[0], atThreePointThree, design::supplyLines[1]};
-constexpr positions::ModelPositions<3> threeLinesAt{10, {{{11, 12}, {21, 22}, {31, 32}}}};
+constexpr positions::ModelPositions<3> threeLinesAt = positions::search::model<3>;
 
 struct ThreeSupplyLinesTest : ::testing::Test {
     ModelHarness model;
@@ -33,14 +33,14 @@ struct ThreeSupplyLinesTest : ::testing::Test {
     }
 };
 
-// A new voltage needs its row and its positions; the model's code is the
-// same for every table.
+// A new voltage needs its row alone: its positions follow the line before
+// it, and the model's code is the same for every table.
 TEST_F(ThreeSupplyLinesTest, TheNewLineIsEvaluatedAtItsOwnPositions) {
     evaluate(3.3f);
     // Half the time active: (12 x 0.5 + 2) / 2 + (12 x 0.25 + 1) / 2.
     EXPECT_EQ(state.utilisation, 0.5f);
     EXPECT_EQ(state.averageCurrent, 6);
-    EXPECT_EQ(model.trail, "10 11 21 22 31 ");
+    EXPECT_EQ(model.trail, "991 1003 1097 1148 1191 ");
 }
 
 TEST_F(ThreeSupplyLinesTest, TheOtherLinesGiveWhatThePartsTableGives) {
@@ -48,13 +48,14 @@ TEST_F(ThreeSupplyLinesTest, TheOtherLinesGiveWhatThePartsTableGives) {
         evaluate(voltage);
         const SingleReal withThree = state.averageCurrent;
         state.averageCurrent = 99;
-        SupplyCurrentModel::evaluate(state, model, 12, positions::search::model);
+        SupplyCurrentModel::evaluate(state, model, 12,
+                                     positions::search::model<design::supplyLineCount>);
         EXPECT_EQ(withThree, state.averageCurrent) << voltage;
         EXPECT_NE(withThree, 99) << voltage;
     }
     evaluate(4);
     EXPECT_EQ(state.averageCurrent, 99);
-    EXPECT_EQ(model.trail, "10 11 21 31 ");
+    EXPECT_EQ(model.trail, "991 1003 1097 1191 ");
 }
 
 // The dialogue shows the full load from the speed as entered before the
