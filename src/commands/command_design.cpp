@@ -37,7 +37,9 @@ DesignPoint readDesignPoint(std::string_view speed, std::string_view voltage) {
         throw UsageError{"the speed must be more than 0 cycles/ms: " + quoted(speed)};
     // Compared as stored, as the dialogue compares: "2000.00006" is 2000.
     if (point.speed > design::speedLimit)
-        throw UsageError{"the speed must be at most 2000 cycles/ms (24 MHz): " + quoted(speed)};
+        throw UsageError{"the speed must be at most " + figure(design::speedLimit) +
+                         " cycles/ms (" + figure(design::maximumMegahertz) +
+                         " MHz): " + quoted(speed)};
     point.cyclesPerMicrosecond = cyclesPerMicrosecondStored(point.speed);
     // The dialogue would stop at its first probe with a division by zero;
     // a speed that single precision cannot hold at all is as small.
@@ -47,7 +49,8 @@ DesignPoint readDesignPoint(std::string_view speed, std::string_view voltage) {
                          ", the least that is not 0 cycles/us in single precision"};
     point.voltage = readStoredArgument(voltage, "the voltage");
     if (!design::supplyLineAt(point.voltage))
-        throw UsageError{"the voltage must be 3 or 5 (V): " + quoted(voltage)};
+        throw UsageError{"the voltage must be " + supplyVoltages(design::supplyLines) +
+                         " (V): " + quoted(voltage)};
     return point;
 }
 
@@ -88,6 +91,14 @@ std::string line(std::string_view label, ExtendedReal value, std::string_view un
 
 } // namespace
 
+std::string decimal(ExtendedReal value) {
+    std::string text = figure(value);
+    const std::size_t point = text.front() == '-' ? 1 : 0;
+    if (text[point] == '.')
+        text.insert(point, "0");
+    return text;
+}
+
 std::string headLine(std::string_view label, const std::string& value) {
     std::string text(label);
     text.resize(headLabelWidth, ' ');
@@ -106,10 +117,10 @@ std::vector<std::string> designHead(const SearchedDesign& design) {
         line("utilisation", multiply(100, s.utilisation), "%"),
     };
     if (design.outcome == SearchOutcome::AboveMaximumFrequency)
-        lines.push_back(
-            "the current still falls at 24 MHz: no minimum up to the processor's limit");
+        lines.push_back("the current still falls at " + figure(design::maximumMegahertz) +
+                        " MHz: no minimum up to the processor's limit");
     if (design.outcome == SearchOutcome::ProbeCannotMove)
-        lines.push_back("no minimum: the full-load frequency is so small that a 0.5 % step rounds "
-                        "back to it");
+        lines.push_back("no minimum: the full-load frequency is so small that a " +
+                        decimal(FrequencySearch::stepPercent) + " % step rounds back to it");
     return lines;
 }

@@ -2,10 +2,12 @@
 
 #include "console/number_format.h"
 #include "model/check_points.h"
+#include "model/design.h"
 #include "model/frequency_search.h"
 #include "model/model_state.h"
 #include "runtime/extended_real.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -24,8 +26,8 @@ struct DesignPoint {
 };
 
 // Throws UsageError for what the dialogue would not search: a speed of 0 or
-// less, below leastSpeed() or above 2000, a voltage the part has no supply
-// line for.
+// less, below leastSpeed() or above the part's limit, a voltage the part has
+// no supply line for.
 DesignPoint readDesignPoint(std::string_view speed, std::string_view voltage);
 
 // The least speed the search can take: below it a microsecond's share, the
@@ -54,6 +56,18 @@ inline std::string figure(ExtendedReal value) {
     text.pop_back();
     if (text.front() == ' ')
         text.erase(0, 1);
+    return text;
+}
+
+// A number as prose writes it, with a 0 before the point: "0.5".
+std::string decimal(ExtendedReal value);
+
+// The voltages of a table's supply lines as a text names them, "3 or 5".
+template <std::size_t Lines>
+std::string supplyVoltages(const std::array<design::SupplyLine, Lines>& table) {
+    std::string text;
+    for (std::size_t i = 0; i < Lines; ++i)
+        text += (i == 0 ? "" : i + 1 == Lines ? " or " : ", ") + figure(table[i].volts);
     return text;
 }
 

@@ -104,7 +104,7 @@ std::string usageLine(const CommandSyntax& syntax) {
 
 std::string commandHelp(const CommandSyntax& syntax) {
     std::string help =
-        "Usage: " + usageLine(syntax) + "\n\n" + std::string(syntax.description) + "\nOptions:\n";
+        "Usage: " + usageLine(syntax) + "\n\n" + syntax.description() + "\nOptions:\n";
     std::vector<const KnownOption*> rows;
     for (const KnownOption& option : syntax.options)
         rows.push_back(&option);

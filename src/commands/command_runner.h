@@ -79,7 +79,9 @@ private:
 struct CommandSyntax {
     std::string_view name;                    // "crystals"
     TableView<std::string_view> operandNames; // "SPEED", "VOLTAGE"
-    std::string_view description;             // lines for --help
+    // Lines for --help, composed when asked, as they name the design's
+    // limits.
+    std::string (*description)();
     TableView<KnownOption> options;
 };
 

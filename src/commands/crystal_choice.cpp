@@ -24,8 +24,8 @@ bool meetsAsked(const CrystalRow& row, const CrystalQuestions& asked) {
 }
 
 // The design point's voltage was accepted, so it has a line.
-SingleReal ratingOf(const SearchedDesign& design) {
-    return design::supplyLineAt(design.point.voltage)->ratedMegahertz;
+const design::SupplyLine& supplyOf(const SearchedDesign& design) {
+    return *design::supplyLineAt(design.point.voltage);
 }
 
 } // namespace
@@ -33,7 +33,7 @@ SingleReal ratingOf(const SearchedDesign& design) {
 std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& checks,
                                     const CrystalQuestions& asked) {
     namespace at = positions::check;
-    const SingleReal rating = ratingOf(design);
+    const design::SupplyLine& supply = supplyOf(design);
     std::vector<CrystalRow> rows;
     for (const StandardCrystal& crystal : standardCrystals) {
         CrystalRow row{crystal, 0, 0, 0, 0, false, std::nullopt, std::nullopt, std::nullopt, false};
@@ -47,7 +47,7 @@ std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& c
         row.current = figures.current;
         row.utilisationPercent = figures.utilisationPercent;
         row.ratio = figures.ratio;
-        row.rated = row.frequency <= rating;
+        row.rated = ratedAt(supply, row.frequency);
         row.uart = asked.baud ? uartSettingFor(crystal.hertz, *asked.baud)
                               : fastestUartRate(crystal.hertz);
         if (asked.frame)
@@ -75,10 +75,6 @@ std::optional<std::size_t> bestCrystal(const std::vector<CrystalRow>& rows, bool
     return best;
 }
 
-bool CrystalChoice::ratingLimits() const {
-    return ratedMegahertz < design::maximumMegahertz;
-}
-
 bool CrystalChoice::anyBeyondRating() const {
     return std::any_of(rows.begin(), rows.end(), [](const CrystalRow& row) { return !row.rated; });
 }
@@ -86,7 +82,7 @@ bool CrystalChoice::anyBeyondRating() const {
 CrystalChoice chooseCrystals(const SearchedDesign& design, CheckPoints& checks,
                              const CrystalQuestions& asked) {
     CrystalChoice choice{asked, crystalRows(design, checks, asked), std::nullopt, std::nullopt,
-                         ratingOf(design)};
+                         supplyOf(design)};
     choice.best = bestCrystal(choice.rows, false);
     choice.bestRated = bestCrystal(choice.rows, true);
     return choice;

@@ -4,11 +4,13 @@
 #include "commands/command_design.h"
 #include "commands/timers.h"
 #include "model/check_points.h"
+#include "model/design.h"
 #include "runtime/extended_real.h"
 
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -77,6 +79,35 @@ bool frameBeyond(const CrystalQuestions& asked, const CrystalRow& row);
 std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& checks,
                                     const CrystalQuestions& asked);
 
+// ---- The rating -------------------------------------------------------------
+
+// Whether a crystal of `megahertz` is within the part's rating at a supply.
+inline bool ratedAt(const design::SupplyLine& supply, SingleReal megahertz) {
+    return megahertz <= supply.ratedMegahertz;
+}
+
+// A supply rated below the part's limit makes the best crystal within the
+// rating a choice of its own.
+inline bool ratingLimits(const design::SupplyLine& supply) {
+    return supply.ratedMegahertz < design::maximumMegahertz;
+}
+
+// The supplies a rating holds at, and those of `table` that the part's
+// limit needs: "at 2.7 to 6 V; 24 MHz needs 4.0 to 6.0 V".
+template <std::size_t Lines>
+std::string ratingSupplies(const design::SupplyLine& supply,
+                           const std::array<design::SupplyLine, Lines>& table) {
+    const auto range = [](const design::VoltageRange& volts) {
+        return std::string(volts.lowest) + " to " + std::string(volts.highest) + " V";
+    };
+    std::string text = "at " + range(supply.ratedVolts);
+    for (const design::SupplyLine& line : table)
+        if (!ratingLimits(line))
+            return text + "; " + figure(design::maximumMegahertz) + " MHz needs " +
+                   range(line.ratedVolts);
+    return text;
+}
+
 // ---- The choice -------------------------------------------------------------
 
 // The crystal to buy: of the rows that meet what was asked (and with
@@ -93,12 +124,11 @@ struct CrystalChoice {
     // The best within the rating: the best itself wherever the rating
     // limits nothing.
     std::optional<std::size_t> bestRated;
-    // The highest crystal the part is rated for at the design's supply.
-    SingleReal ratedMegahertz;
+    // The design's supply, whose rating the rows were judged by.
+    design::SupplyLine supply;
 
-    // A supply rated below the part's limit makes the best crystal within
-    // the rating a choice of its own.
-    bool ratingLimits() const;
+    bool ratingLimits() const { return ::ratingLimits(supply); }
+    SingleReal ratedMegahertz() const { return supply.ratedMegahertz; }
     bool anyBeyondRating() const;
     bool isBest(std::size_t i) const { return best == i; }
     bool isBestRated(std::size_t i) const { return bestRated == i; }

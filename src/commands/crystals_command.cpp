@@ -1,6 +1,7 @@
 #include "commands/crystals_command.h"
 
 #include "commands/command_runner.h"
+#include "model/design.h"
 #include "runtime/real_arithmetic.h"
 
 #include <limits>
@@ -21,14 +22,20 @@ constexpr KnownOption crystalsOptions[] = {
     {"--self-discharge", "PCT", "the battery's loss a year, in % of its capacity (default 0)"},
     {"--csv", "", "print one header line and one CSV line a crystal, nothing else"},
 };
+std::string crystalsDescription() {
+    return "Runs the dialogue's search for SPEED machine cycles per ms (at most " +
+           figure(design::speedLimit) + ") at\nVOLTAGE (" + supplyVoltages(design::supplyLines) +
+           " V), prints what the dialogue reports and the crystal to buy\n"
+           "(the standard one of least current that meets what the options ask), then a\n"
+           "row for each standard crystal above full load up to " +
+           figure(design::maximumMegahertz) +
+           " MHz: the current, its\n"
+           "ratio to the least current, the utilisation and the UART's setting.\n";
+}
 constexpr CommandSyntax crystalsSyntax{
     "crystals",
     crystalsOperands,
-    "Runs the dialogue's search for SPEED machine cycles per ms (at most 2000) at\n"
-    "VOLTAGE (3 or 5 V), prints what the dialogue reports and the crystal to buy\n"
-    "(the standard one of least current that meets what the options ask), then a\n"
-    "row for each standard crystal above full load up to 24 MHz: the current, its\n"
-    "ratio to the least current, the utilisation and the UART's setting.\n",
+    crystalsDescription,
     crystalsOptions,
 };
 

@@ -1,5 +1,7 @@
 #include "commands/crystals_command.h"
 
+#include "model/design.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -12,8 +14,12 @@ namespace {
 
 using Cells = std::vector<std::string>;
 
-constexpr std::string_view ratingNote = "above 12 MHz: the parts are rated to 12 MHz at 2.7 to "
-                                        "6 V; 24 MHz needs 4.0 to 6.0 V";
+// "above 12 MHz: the parts are rated to 12 MHz at 2.7 to 6 V; ...".
+std::string ratingNote(const CrystalChoice& choice) {
+    const std::string rated = figure(choice.ratedMegahertz()) + " MHz";
+    return "above " + rated + ": the parts are rated to " + rated + " " +
+           ratingSupplies(choice.supply, design::supplyLines);
+}
 
 // A reload as the C of 8051 compilers writes it, to be pasted as it is.
 std::string hex(long value, int digits) {
@@ -83,7 +89,7 @@ std::string noRatedChoice(const CrystalsReport& report) {
     const bool anyRated = std::any_of(report.choice.rows.begin(), report.choice.rows.end(),
                                       [](const CrystalRow& row) { return row.rated; });
     if (!anyRated)
-        return "none: every crystal listed is above " + figure(report.choice.ratedMegahertz) +
+        return "none: every crystal listed is above " + figure(report.choice.ratedMegahertz()) +
                " MHz";
     return "none makes " + askedText(report.choice.asked);
 }
@@ -109,7 +115,8 @@ std::vector<std::string> headLines(const CrystalsReport& report) {
     }
     lines.push_back(headLine("best crystal", choiceText(report.choice.rows[*report.choice.best])));
     if (report.choice.ratingLimits()) {
-        const std::string label = "best rated to " + figure(report.choice.ratedMegahertz) + " MHz";
+        const std::string label =
+            "best rated to " + figure(report.choice.ratedMegahertz()) + " MHz";
         lines.push_back(
             headLine(label, report.choice.bestRated
                                 ? choiceText(report.choice.rows[*report.choice.bestRated])
@@ -214,7 +221,8 @@ std::string crystalsText(const CrystalsReport& report) {
         text += line + '\n';
     text += '\n';
     if (report.choice.rows.empty())
-        return text + "no standard crystal lies above the full-load frequency and at most 24 MHz\n";
+        return text + "no standard crystal lies above the full-load frequency and at most " +
+               figure(design::maximumMegahertz) + " MHz\n";
     const auto any = [&](bool (*beyond)(const CrystalQuestions&, const CrystalRow&)) {
         return std::any_of(report.choice.rows.begin(), report.choice.rows.end(),
                            [&](const CrystalRow& row) { return beyond(report.choice.asked, row); });
@@ -229,7 +237,7 @@ std::string crystalsText(const CrystalsReport& report) {
     if (ratingMarks || uartMarks || frameMarks)
         text += '\n';
     if (ratingMarks)
-        text += "* " + std::string(ratingNote) + '\n';
+        text += "* " + ratingNote(report.choice) + '\n';
     if (uartMarks || frameMarks)
         text += beyondNote(report, uartMarks, frameMarks);
     return text;

@@ -66,12 +66,17 @@ constexpr std::string_view curveOperands[] = {"SPEED", "VOLTAGE"};
 constexpr KnownOption curveOptions[] = {
     {"--svg", "FILE", "write an SVG picture of the curve to FILE instead (- is standard output)"},
 };
+std::string curveDescription() {
+    return "Prints as CSV the current on the search's grid for SPEED machine cycles per ms\n"
+           "(at most " +
+           figure(design::speedLimit) + ") at VOLTAGE (" + supplyVoltages(design::supplyLines) +
+           " V), from the full-load frequency up to the\nfirst probe above " +
+           figure(design::maximumMegahertz) + " MHz.\n";
+}
 constexpr CommandSyntax curveSyntax{
     "curve",
     curveOperands,
-    "Prints as CSV the current on the search's grid for SPEED machine cycles per ms\n"
-    "(at most 2000) at VOLTAGE (3 or 5 V), from the full-load frequency up to the\n"
-    "first probe above 24 MHz.\n",
+    curveDescription,
     curveOptions,
 };
 

@@ -257,7 +257,7 @@ std::string chosenLegend(const CrystalChoice& chosen) {
         svg += entry(legendLeft, *chosen.best, "best crystal, least current");
     if (chosen.ratingLimits() && chosen.bestRated)
         svg += entry(legendRightStart, *chosen.bestRated,
-                     "best rated to " + figure(chosen.ratedMegahertz) + " MHz");
+                     "best rated to " + figure(chosen.ratedMegahertz()) + " MHz");
     return svg + "</g>\n";
 }
 
@@ -312,10 +312,11 @@ std::string resultMark(const Plot& plot, const CurrentCurve& curve) {
 
 // The frequency axis reaches past the maximum, so the rating lies in the
 // plot or to its left, when full load is above it.
-std::string ratingLine(const Plot& plot, SingleReal ratedMegahertz) {
-    const std::string rating = "12 MHz, the rating at 2.7 to 6 V; 24 MHz needs 4.0 to 6.0 V";
+std::string ratingLine(const Plot& plot, const design::SupplyLine& supply) {
+    const std::string rating = figure(supply.ratedMegahertz) + " MHz, the rating " +
+                               ratingSupplies(supply, design::supplyLines);
     const std::string style = "text-anchor=\"middle\" font-size=\"12\" fill=\"#d07000\"";
-    const ExtendedReal x = plot.x(ratedMegahertz);
+    const ExtendedReal x = plot.x(supply.ratedMegahertz);
     if (x < plotLeft)
         return text(curveSvgWidth / 2, 46, "every frequency shown is above " + rating, style);
     return line(x, plotTop, x, plotBottom,
@@ -376,7 +377,7 @@ std::string curveSvg(const CurrentCurve& curve, const CrystalChoice& chosen) {
         "</title>\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n" +
         text(curveSvgWidth / 2, 24, title, "text-anchor=\"middle\" font-size=\"16\"") + axes(plot);
     if (chosen.ratingLimits())
-        svg += ratingLine(plot, chosen.ratedMegahertz);
+        svg += ratingLine(plot, chosen.supply);
     svg += curveLine(plot, curve.points) + crystalMarks(plot, chosen) + resultMark(plot, curve) +
            chosenLegend(chosen);
     return svg + "</svg>\n";

@@ -27,7 +27,8 @@ protected:
 // small that a step rounds back to it ends the search after its probe.
 struct FrequencySearch {
     // Each probe is the last one times this, stored as a single.
-    static constexpr float stepFactor = 1.005f;
+    static constexpr float stepPercent = 0.5f;
+    static constexpr float stepFactor = 1 + stepPercent / 100;
 
     static SearchOutcome run(ModelState& state, CheckPoints& checks, ProbeObserver& observer);
 

@@ -71,7 +71,8 @@ constexpr KnownOption sampleOptions[] = {
      "write the picture to FILE instead of printing the numbers on standard output"},
     {"--csv", "", "print CSV"},
 };
-constexpr CommandSyntax sample{"sample", sampleOperands, "Does a sample's work.\n", sampleOptions};
+constexpr CommandSyntax sample{
+    "sample", sampleOperands, [] { return std::string("Does a sample's work.\n"); }, sampleOptions};
 
 CommandArguments read(const std::vector<std::string_view>& arguments) {
     return readArguments(arguments, sample);
@@ -129,7 +130,8 @@ TEST(CommandArguments, AHelpLineOfTheWholeWidthIsKept) {
          "a line of help as wide as the help may be, so it ends in the eightieth "
          "column"},
     };
-    static constexpr CommandSyntax wide{"wide", sampleOperands, "Fills its help.\n", wideOptions};
+    static constexpr CommandSyntax wide{
+        "wide", sampleOperands, [] { return std::string("Fills its help.\n"); }, wideOptions};
     const std::string help = commandHelp(wide);
     const std::string line = "  --wide  a line of help as wide as the help may be, so it ends in "
                              "the eightieth\n";

@@ -8,12 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 namespace {
 
 // A supply between the two the part has, with figures of our own that keep
 // every operation exact; its positions come from its place in the table.
-constexpr design::SupplyLine atThreePointThree{3.3f, {0.5f, 2, 0.25f, 1}, 16};
+constexpr design::SupplyLine atThreePointThree{3.3f, {0.5f, 2, 0.25f, 1}, 16, {"3.0", "3.6"}};
 constexpr std::array threeLines{design::supplyLines[0], atThreePointThree, design::supplyLines[1]};
 constexpr positions::ModelPositions<3> threeLinesAt = positions::search::model<3>;
 
@@ -56,6 +57,18 @@ TEST_F(ThreeSupplyLinesTest, TheOtherLinesGiveWhatThePartsTableGives) {
     evaluate(4);
     EXPECT_EQ(state.averageCurrent, 99);
     EXPECT_EQ(model.trail, "991 1003 1097 1191 ");
+}
+
+// A line's rating holds at its own supply: a range typed wrongly, or one
+// that leaves out the line's voltage, would put a false text in the reports.
+TEST(SupplyLines, EachIsRatedAtARangeThatHoldsItsVoltage) {
+    for (const design::SupplyLine& line : design::supplyLines) {
+        const float lowest = std::stof(std::string(line.ratedVolts.lowest));
+        const float highest = std::stof(std::string(line.ratedVolts.highest));
+        EXPECT_LE(lowest, line.volts) << line.volts;
+        EXPECT_LE(line.volts, highest) << line.volts;
+        EXPECT_LE(line.ratedMegahertz, design::maximumMegahertz) << line.volts;
+    }
 }
 
 // The dialogue shows the full load from the speed as entered before the

@@ -1,0 +1,40 @@
+#include "commands/crystal_choice.h"
+
+#include "commands/command_design.h"
+#include "model/design.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+// A supply line that only this test has, between the part's two: its row
+// alone gives the commands' texts that name the supplies and its rating.
+constexpr design::SupplyLine atThreePointThree{3.3f, {0.5f, 2, 0.25f, 1}, 16, {"3.0", "3.6"}};
+constexpr std::array threeLines{design::supplyLines[0], atThreePointThree, design::supplyLines[1]};
+
+TEST(TestOnlySupplyLine, GetsItsTextsAndItsRatingFromItsRow) {
+    EXPECT_EQ(supplyVoltages(threeLines), "3, 3.3 or 5");
+    EXPECT_EQ(supplyVoltages(design::supplyLines), "3 or 5");
+    EXPECT_EQ(ratingSupplies(atThreePointThree, threeLines),
+              "at 3.0 to 3.6 V; 24 MHz needs 4.0 to 6.0 V");
+    EXPECT_EQ(ratingSupplies(design::supplyLines[0], design::supplyLines),
+              "at 2.7 to 6 V; 24 MHz needs 4.0 to 6.0 V");
+    EXPECT_TRUE(ratingLimits(atThreePointThree));
+    EXPECT_TRUE(ratedAt(atThreePointThree, 16));
+    EXPECT_FALSE(ratedAt(atThreePointThree, 16.000002f));
+    EXPECT_FALSE(ratingLimits(design::supplyLines[1]));
+    EXPECT_EQ(design::supplyLineAt(3.3f, threeLines), &threeLines[1]);
+    EXPECT_EQ(design::supplyLineAt(3.3f), nullptr);
+}
+
+// A table of which no line is rated to the part's limit names no supply
+// for it.
+TEST(TestOnlySupplyLine, ATableWithoutTheLimitsSupplyNamesNone) {
+    constexpr std::array lowOnly{design::supplyLines[0], atThreePointThree};
+    EXPECT_EQ(ratingSupplies(atThreePointThree, lowOnly), "at 3.0 to 3.6 V");
+}
+
+} // namespace
