@@ -10,6 +10,38 @@
 
 namespace {
 
+// The hertz a written frequency in MHz stands for, worked digit by digit:
+// "3.579545" is 3,579,545 Hz. None (-1) for a text finer than a hertz.
+long hertzWritten(std::string_view megahertz) {
+    long hertz = 0;
+    int decimals = -1;
+    for (const char c : megahertz) {
+        if (c == '.') {
+            decimals = 0;
+            continue;
+        }
+        hertz = 10 * hertz + (c - '0');
+        if (decimals >= 0)
+            ++decimals;
+    }
+    for (int i = decimals < 0 ? 0 : decimals; i < 6; ++i)
+        hertz *= 10;
+    return decimals > 6 ? -1 : hertz;
+}
+
+// Each crystal is written twice, as a designer writes it for the model and
+// in hertz for the UART's and the timer's divisions; a slip in either
+// would give a row whose figures belong to two crystals. The rows rise in
+// frequency, which the choice of the lower of equal currents relies on.
+TEST(StandardCrystals, EachEntrysTwoSpellingsAgreeAndTheyRise) {
+    long previous = 0;
+    for (const StandardCrystal& crystal : standardCrystals) {
+        EXPECT_EQ(hertzWritten(crystal.megahertz), crystal.hertz) << crystal.megahertz;
+        EXPECT_GT(crystal.hertz, previous) << crystal.megahertz;
+        previous = crystal.hertz;
+    }
+}
+
 // A supply line that only this test has, between the part's two: its row
 // alone gives the commands' texts that name the supplies and its rating.
 constexpr design::SupplyLine atThreePointThree{3.3f, {0.5f, 2, 0.25f, 1}, 16, {"3.0", "3.6"}};
