@@ -47,17 +47,32 @@ TEST(Layers, EachFolderIncludesOnlyTheLayersBelowIt) {
     EXPECT_EQ(folders.size(), allowed.size());
 }
 
-// The operators that record no fault are the runtime's own; above it a
-// formula is written with the operations that record them. A using-directive
-// would bring the operators back, so no file above names their namespace.
-TEST(Layers, OnlyTheRuntimeReachesTheOperatorsThatRecordNoFault) {
+// Arithmetic that records no fault is the runtime's own: the software
+// arithmetic on fields, and the parts of ExtendedReal through which a value
+// arises with no fault recorded (made from fields, the unit's own values,
+// the software path, the operations rounded once). The compiler refuses
+// the private ones above the runtime; a friend granted to a file there
+// would let it through, so no file above names any of them.
+TEST(Layers, OnlyTheRuntimeNamesArithmeticThatRecordsNoFault) {
+    const std::regex names[] = {
+        std::regex(R"(\bsoftware_extended\b)"),
+        std::regex(R"(\bfromBits\b)"),
+        std::regex(R"(\bfromNative\b)"),
+        std::regex(R"(\bnative\(\))"),
+        std::regex(R"(\bSoftwarePath\b)"),
+        std::regex(R"(\bExtendedReal::(sum|difference|product|quotient)\b)"),
+    };
     const fs::path source = fs::path(KMITOCET_SOURCE_DIR) / "src";
     for (const auto& entry : fs::recursive_directory_iterator(source)) {
         if (!entry.is_regular_file() || *fs::relative(entry.path(), source).begin() == "runtime")
             continue;
         std::ifstream file(entry.path());
         const std::string text{std::istreambuf_iterator<char>(file), {}};
-        EXPECT_EQ(text.find("runtime_only"), std::string::npos) << entry.path().string();
+        for (const std::regex& name : names) {
+            std::smatch match;
+            EXPECT_FALSE(std::regex_search(text, match, name))
+                << entry.path().string() << " names " << match.str();
+        }
     }
 }
 

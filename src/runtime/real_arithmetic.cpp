@@ -1,5 +1,7 @@
 #include "runtime/real_arithmetic.h"
 
+#include <limits>
+
 namespace real_arithmetic {
 
 #if KMITOCET_NATIVE_EXTENDED
@@ -21,9 +23,9 @@ void recordFaultOf(ExtendedReal result, ExtendedReal left, ExtendedReal right) {
 
 ExtendedReal divisionFault() {
     recordArithmeticFault(RunError::DivisionByZero);
-    // The quiet NaN that stands for a quotient with no value.
-    return ExtendedReal::fromBits(
-        {ExtendedBits::integerBit | ExtendedBits::quietBit, ExtendedBits::infiniteExponent});
+    // The quiet NaN that stands for a quotient with no value: the single's
+    // widened, which is the one the unit makes.
+    return std::numeric_limits<SingleReal>::quiet_NaN();
 }
 
 void recordStoreFault(bool notANumber) {

@@ -32,18 +32,15 @@ inline ExtendedReal checked(ExtendedReal result, ExtendedReal left, ExtendedReal
 } // namespace real_arithmetic
 
 inline ExtendedReal add(ExtendedReal left, ExtendedReal right) {
-    using namespace real_arithmetic::runtime_only;
-    return real_arithmetic::checked(left + right, left, right);
+    return real_arithmetic::checked(ExtendedReal::sum(left, right), left, right);
 }
 
 inline ExtendedReal subtract(ExtendedReal left, ExtendedReal right) {
-    using namespace real_arithmetic::runtime_only;
-    return real_arithmetic::checked(left - right, left, right);
+    return real_arithmetic::checked(ExtendedReal::difference(left, right), left, right);
 }
 
 inline ExtendedReal multiply(ExtendedReal left, ExtendedReal right) {
-    using namespace real_arithmetic::runtime_only;
-    return real_arithmetic::checked(left * right, left, right);
+    return real_arithmetic::checked(ExtendedReal::product(left, right), left, right);
 }
 
 inline ExtendedReal divide(ExtendedReal dividend, ExtendedReal divisor) {
@@ -51,8 +48,7 @@ inline ExtendedReal divide(ExtendedReal dividend, ExtendedReal divisor) {
     // call it an invalid operation; so is infinity over infinity.
     if (__builtin_expect(divisor == 0 || (isInfinite(dividend) && isInfinite(divisor)), 0))
         return real_arithmetic::divisionFault();
-    using namespace real_arithmetic::runtime_only;
-    return real_arithmetic::checked(dividend / divisor, dividend, divisor);
+    return real_arithmetic::checked(ExtendedReal::quotient(dividend, divisor), dividend, divisor);
 }
 
 // The one way a value enters a stored field: rounded once to single, to

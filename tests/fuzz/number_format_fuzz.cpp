@@ -30,7 +30,7 @@ std::optional<ExtendedReal> valueFrom(const std::uint8_t* data, std::size_t size
     ExtendedBits bits;
     std::memcpy(&bits.significand, raw, sizeof bits.significand);
     bits.signAndExponent = static_cast<std::uint16_t>(raw[8] | raw[9] << 8);
-    return ExtendedReal::fromBits(bits);
+    return extendedFromBits(bits);
 }
 
 bool isDigit(char c) {

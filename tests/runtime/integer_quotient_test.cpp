@@ -16,9 +16,8 @@ constexpr std::uint64_t top = ExtendedBits::integerBit;
 
 ExtendedReal fromFields(std::uint64_t significand, int power, bool negative = false) {
     const auto biased = static_cast<std::uint16_t>(ExtendedBits::exponentBias + power);
-    return ExtendedReal::fromBits(
-        {significand,
-         static_cast<std::uint16_t>(negative ? biased | ExtendedBits::signBit : biased)});
+    return extendedFromBits({significand, static_cast<std::uint16_t>(
+                                              negative ? biased | ExtendedBits::signBit : biased)});
 }
 
 void expectSameBits(ExtendedReal actual, ExtendedReal expected, const char* what) {

@@ -129,6 +129,14 @@ TEST_F(RealArithmeticTest, OnlyTheFirstFaultBeforeACheckCounts) {
     EXPECT_EQ(field, 1);
 }
 
+// The quotient a division fault gives is one NaN, the unit's, on either
+// arithmetic, so a run that carries it on prints and compares alike.
+TEST_F(RealArithmeticTest, AQuotientWithNoValueIsTheQuietNaN) {
+    for (const ExtendedReal divisor : {ExtendedReal(0), -0.0_x})
+        EXPECT_EQ(divide(1, divisor).bits(), extendedNaN.bits()) << divisor;
+    EXPECT_EQ(divide(extendedInfinity, -extendedInfinity).bits(), extendedNaN.bits());
+}
+
 TEST_F(RealArithmeticTest, AFaultedQuotientIsNeverStored) {
     SingleReal field = 3;
     storeSingle(field, divide(0, 0));

@@ -64,7 +64,7 @@ ExtendedReal operator""_x(const char* literal) {
     mpfr_set_emax(savedHighest);
     if (!whole)
         throw std::invalid_argument(std::string("not a number literal: ") + literal);
-    return ExtendedReal::fromBits(bits);
+    return extendedFromBits(bits);
 }
 
 ExtendedReal nextTowardZero(ExtendedReal positive) {
@@ -79,7 +79,7 @@ ExtendedReal nextTowardZero(ExtendedReal positive) {
         if (bits.biasedExponent() == 1 && (bits.significand & ExtendedBits::integerBit) == 0)
             --bits.signAndExponent;
     }
-    return ExtendedReal::fromBits(bits);
+    return extendedFromBits(bits);
 }
 
 std::ostream& operator<<(std::ostream& out, ExtendedReal value) {
