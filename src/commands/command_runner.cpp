@@ -1,6 +1,6 @@
 #include "commands/command_runner.h"
 
-#include "commands/whole_file.h"
+#include "commands/output_file.h"
 #include "console/number_reader.h"
 #include "runtime/outcome.h"
 #include "runtime/real_arithmetic.h"

@@ -3,7 +3,7 @@
 #include "commands/command_runner.h"
 #include "commands/crystal_choice.h"
 #include "commands/curve_svg.h"
-#include "commands/whole_file.h"
+#include "commands/output_file.h"
 #include "model/design.h"
 #include "model/frequency_search.h"
 #include "model/supply_current_model.h"

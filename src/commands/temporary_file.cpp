@@ -1,4 +1,4 @@
-#include "commands/temporary_file.h"
+#include "commands/output_file.h"
 
 #include "runtime/ending_signals.h"
 

@@ -2,7 +2,7 @@
 #include "support/extended_values.h"
 
 #include "commands/command_run.h"
-#include "commands/whole_file.h"
+#include "commands/output_file.h"
 #include "runtime/positions.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The temporary file on its own, in a folder of the test's own: what is
 // left of it after a signal the process lives through and after a rename
 // that failed, and the name it is given when the shown name is too long.
-#include "commands/temporary_file.h"
+#include "commands/output_file.h"
 
 #include "commands/temporary_folder.h"
 

@@ -1,6 +1,6 @@
 // Every case on private copies in a folder of the test's own: device nodes
 // made with mknod, a FIFO, links and files with their own modes.
-#include "commands/whole_file.h"
+#include "commands/output_file.h"
 
 #include "commands/temporary_folder.h"
 

@@ -1,7 +1,6 @@
-#include "commands/whole_file.h"
+#include "commands/output_file.h"
 
 #include "commands/command_runner.h"
-#include "commands/temporary_file.h"
 #include "console/fd_write.h"
 
 #include <algorithm>
