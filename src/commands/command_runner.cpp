@@ -226,8 +226,6 @@ SingleReal readStoredArgument(std::string_view argument, std::string_view what) 
 
 namespace {
 
-constexpr int fileStatus = 1;
-
 int fail(std::string_view name, std::ostream& err, const std::string& message, int status) {
     err << "kmitocet " << name << ": " << message << '\n' << std::flush;
     return status;
@@ -247,7 +245,7 @@ int runCommand(std::string_view name, std::ostream& out, std::ostream& err,
     } catch (const UsageError& error) {
         return fail(name, err, error.message, usageStatus);
     } catch (const FileNotWritten& error) {
-        return fail(name, err, error.message, fileStatus);
+        return fail(name, err, error.message, fileNotWrittenStatus);
     } catch (const ModelFault& fault) {
         return fail(name, err, runErrorReport(fault.error, fault.position),
                     static_cast<int>(fault.error));

@@ -66,7 +66,7 @@ int startProgram() {
     if (!buildConsole(console)) {
         // The one start-up requirement a Linux process can fail.
         writeAll(STDOUT_FILENO, "Program too big");
-        return 1;
+        return tooBigStatus;
     }
     console->takeTerminal();
     Outcome outcome = runProgram(console->screen(), console->keyboard());

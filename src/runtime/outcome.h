@@ -26,6 +26,12 @@ struct Outcome {
     int error = 0;
 };
 
+// The exit status for work the program could not do for want of what it
+// needed: the memory at start ("Program too big"), or a command's output
+// file that could not be written; what was asked was fine.
+inline constexpr int notDoneStatus = 1;
+inline constexpr int tooBigStatus = notDoneStatus;
+inline constexpr int fileNotWrittenStatus = notDoneStatus;
 // The exit status for arguments the program cannot take.
 inline constexpr int usageStatus = 2;
 // Exit statuses of their own, for the ends that are the system's doing.
