@@ -12,7 +12,7 @@ namespace {
 
 // The command line and the help of the command: an option is one entry.
 constexpr std::string_view crystalsOperands[] = {"SPEED", "VOLTAGE"};
-constexpr KnownOption crystalsOptions[] = {
+constexpr Option crystalsOptions[] = {
     {"--baud", "RATE", "describe the UART at RATE baud on every row; the best crystal makes it"},
     {"--baud-error", "PCT", "the UART error a crystal may have at the --baud rate (default 1 %)"},
     {"--frame", "MS", "the timer 0 reload for a frame of MS ms (0.01 to 10000) on every row"},

@@ -63,7 +63,7 @@ namespace {
 
 // The command line and the help of the command: an option is one entry.
 constexpr std::string_view curveOperands[] = {"SPEED", "VOLTAGE"};
-constexpr KnownOption curveOptions[] = {
+constexpr Option curveOptions[] = {
     {"--svg", "FILE", "write an SVG picture of the curve to FILE instead (- is standard output)"},
 };
 std::string curveDescription() {

@@ -1,6 +1,6 @@
 #include "commands/output_file.h"
 
-#include "commands/command_runner.h"
+#include "commands/command_options.h"
 #include "console/fd_write.h"
 
 #include <algorithm>

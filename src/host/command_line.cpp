@@ -1,8 +1,8 @@
 #include "host/command_line.h"
 
+#include "commands/command_options.h"
 #include "console/printable.h"
 
-#include <algorithm>
 #include <utility>
 
 #ifndef KMITOCET_VERSION
@@ -11,17 +11,8 @@
 
 namespace {
 
-struct Option {
-    std::string_view shortName;
-    std::string_view longName;
-    std::string_view summary;
-};
-
-constexpr Option helpOption{"-h", "--help", "show this help and exit"};
-constexpr Option versionOption{"-V", "--version", "show the version and exit"};
-
 bool names(const Option& option, std::string_view argument) {
-    return argument == option.shortName || argument == option.longName;
+    return argument == option.name || (!option.shortName.empty() && argument == option.shortName);
 }
 
 // Arguments come from anywhere; one with an escape sequence in it must not
@@ -42,25 +33,19 @@ Invocation answer(std::string out) {
 Invocation refusal(const std::string& why) {
     Invocation refused;
     refused.kind = Invocation::Kind::Answer;
-    refused.err = "kmitocet: " + why + "; try 'kmitocet --help'\n";
+    refused.err = messageLine("", why + helpPointer(""));
     refused.status = usageStatus;
     return refused;
 }
 
-// Names in one column, summaries lined up in the next.
-void appendTable(std::string& text, const std::vector<std::pair<std::string, std::string>>& rows) {
-    std::size_t width = 0;
-    for (const auto& row : rows)
-        width = std::max(width, row.first.size());
-    for (const auto& [name, summary] : rows)
-        text += "  " + name + std::string(width - name.size() + 2, ' ') + summary + "\n";
-}
-
 std::string helpText(const std::vector<Subcommand>& commands) {
-    std::string text = "Usage: kmitocet\n";
+    const std::string program(programName);
+    std::string text = "Usage: " + program + "\n";
     for (const Subcommand& command : commands)
         text += "       " + std::string(command.usage) + "\n";
-    text += "       kmitocet --help | --version\n"
+    text += "       " + program + " " + std::string(helpOption.name) + " | " +
+            std::string(versionOption.name) +
+            "\n"
             "\n"
             "Finds the crystal frequency at which an Atmel AT89C2051 draws the least\n"
             "average supply current, for work done at the start of each time frame\n"
@@ -71,19 +56,16 @@ std::string helpText(const std::vector<Subcommand>& commands) {
             "(\"0 = opakuj,  1 = konec\"); Ctrl+C is a character there, not a way out.\n";
     if (!commands.empty()) {
         text += "\nCommands:\n";
-        std::vector<std::pair<std::string, std::string>> rows;
+        std::vector<HelpRow> rows;
         for (const Subcommand& command : commands)
-            rows.emplace_back(std::string(command.name), std::string(command.summary));
-        appendTable(text, rows);
-        text += "'kmitocet COMMAND --help' lists the options of a command.\n";
+            rows.emplace_back(std::string(command.name), command.summary);
+        appendHelpRows(text, rows);
+        text += "'" + calledAs("COMMAND") + " " + std::string(helpOption.name) +
+                "' lists the options of a command.\n";
     }
     text += "\nOptions:\n";
-    std::vector<std::pair<std::string, std::string>> rows;
-    for (const Option& option : {helpOption, versionOption})
-        rows.emplace_back(std::string(option.shortName) + ", " + std::string(option.longName),
-                          std::string(option.summary));
-    appendTable(text, rows);
-    text += "\nThe manual page kmitocet(1) tells the rest.\n";
+    appendHelpRows(text, {optionRow(helpOption), optionRow(versionOption)});
+    text += "\n" + manualPageLine();
     return text;
 }
 
@@ -99,7 +81,8 @@ Invocation readCommandLine(int argc, const char* const* argv,
         if (argc > 2)
             return refusal("unexpected argument '" + shown(argv[2]) + "' after " +
                            std::string(first));
-        return answer(help ? helpText(commands) : "kmitocet " KMITOCET_VERSION "\n");
+        return answer(help ? helpText(commands)
+                           : std::string(programName) + " " KMITOCET_VERSION "\n");
     }
     for (const Subcommand& command : commands) {
         if (command.name != first)

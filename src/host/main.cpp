@@ -1,3 +1,4 @@
+#include "commands/command_options.h"
 #include "console/fd_write.h"
 #include "dialogue/run_program.h"
 #include "host/command_line.h"
@@ -48,7 +49,8 @@ bool buildConsole(std::optional<HostConsole>& console) {
 }
 
 void tellOnStandardError(std::string_view what, std::string_view reason) {
-    writeAll(STDERR_FILENO, "kmitocet: ");
+    writeAll(STDERR_FILENO, programName);
+    writeAll(STDERR_FILENO, ": ");
     writeAll(STDERR_FILENO, what);
     if (!reason.empty()) {
         writeAll(STDERR_FILENO, ": ");
