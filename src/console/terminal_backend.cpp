@@ -8,12 +8,14 @@
 
 // The control sequences sent to the terminal, all of them:
 //   ESC [ ? 2004 l    bracketed paste off: a paste comes as the keys typed
-//   ESC [ 1 ; 24 r    scroll region rows 1 to 24 (row 25 stays out of it)
+//   ESC [ 1 ; N r     scroll region on the window's N rows (the screen's last
+//                     row stays out of it)
 //   ESC [ r           scroll region back to the whole screen
 //   ESC 7, ESC 8      save and restore the cursor around that
 //   ESC [ H ESC [ 2 J cursor home, then blank the screen
 //   ESC [ row ; col H cursor to a cell
-//   CR, LF, BS        column 1, one row down (scrolling at row 24), one left
+//   CR, LF, BS        column 1, one row down (scrolling at the window's
+//                     last row), one left
 // Nothing a user typed is ever sent as a control: a cell's byte goes out as
 // a printable character or glyph.
 
@@ -23,7 +25,6 @@ namespace {
 // that wants it sets it at each prompt, and we cannot ask the terminal
 // whether it was on.
 constexpr std::string_view pasteAsTyped = "\x1b[?2004l";
-constexpr std::string_view setScrollRegion = "\x1b[1;24r";
 constexpr std::string_view clearAll = "\x1b[H\x1b[2J";
 } // namespace
 
@@ -34,7 +35,7 @@ TerminalBackend::TerminalBackend(OutputSink& sink, bool utf8, int terminalColumn
 
 std::string_view TerminalBackend::takeOver() {
     pending_.append(pasteAsTyped);
-    pending_.append(setScrollRegion);
+    setScrollRegion();
     row_ = 1;
     column_ = 1;
     return restoreSequence;
@@ -52,7 +53,7 @@ bool TerminalBackend::endsMidLine(const Screen& screen) const {
 
 void TerminalBackend::repaint(const Screen& screen, int terminalColumns) {
     terminalColumns_ = terminalColumns;
-    pending_.append(setScrollRegion);
+    setScrollRegion();
     pending_.append(clearAll);
     row_ = 0;
     for (int row = 1; row <= Screen::windowRows; ++row) {
@@ -122,6 +123,12 @@ void TerminalBackend::sendAll(const Screen& screen) {
     if (!screen.scrollPending())
         moveTo(screen.cursorRow(), screen.cursorColumn());
     send();
+}
+
+void TerminalBackend::setScrollRegion() {
+    pending_.append("\x1b[1;");
+    appendNumber(Screen::windowRows);
+    pending_.push('r');
 }
 
 void TerminalBackend::moveTo(int row, int column) {

@@ -9,9 +9,9 @@
 
 // Shows the screen on a terminal of at least 40 columns and 24 rows, drawn
 // at its top-left. The text goes out as it is written and the terminal's
-// own line feed scrolls its scroll region (rows 1 to 24), so printing a line
-// never redraws anything; only a resize or a return from being stopped
-// repaints the whole screen from the cells.
+// own line feed scrolls its scroll region (the window's rows), so printing
+// a line never redraws anything; only a resize or a return from being
+// stopped repaints the whole screen from the cells.
 class TerminalBackend : public ScreenBackend {
 public:
     // Told each time everything written so far has gone out while the
@@ -48,6 +48,8 @@ public:
     void flush(const Screen& screen) override;
 
 private:
+    // The scroll region on the window's rows; it homes the cursor.
+    void setScrollRegion();
     void moveTo(int row, int column);
     void appendNumber(int value);
     // Bytes shown as glyphs.

@@ -23,7 +23,9 @@ namespace {
 // with a wrap pending, which the next printable character carries out.
 class Vt {
 public:
-    static constexpr int rows = 25;
+    // As tall as the screen: the scroll region is checked against the
+    // screen's own rows, whatever they are.
+    static constexpr int rows = Screen::screenRows;
 
     // `newlineAddsReturn`: the tty turns LF into CR LF on its way out.
     explicit Vt(int columns, bool newlineAddsReturn = false)
@@ -737,7 +739,7 @@ TEST(TerminalBackend, RepaintRestoresAScrambledTerminal) {
         rig.backend.repaint(rig.screen, layout.terminalColumns);
         EXPECT_EQ(mismatch(rig.vt, rig.screen, layout), std::string()) << input;
         EXPECT_EQ(rig.vt.top(), 1);
-        EXPECT_EQ(rig.vt.bottom(), 24);
+        EXPECT_EQ(rig.vt.bottom(), Screen::windowRows);
         // And it goes on from there as if nothing had happened.
         rig.screen.putChars("x");
         rig.screen.cursorBack();
@@ -803,7 +805,7 @@ TEST(TerminalBackend, TakeOverSetsTheWindowEndsMarkedPastesAndGiveBackKeepsTheCu
         rig.screen.flush();
         EXPECT_FALSE(rig.vt.bracketedPaste());
         EXPECT_EQ(rig.vt.top(), 1);
-        EXPECT_EQ(rig.vt.bottom(), 24);
+        EXPECT_EQ(rig.vt.bottom(), Screen::windowRows);
         for (int row = 1; row <= 30; ++row) {
             rig.screen.printText("line " + std::to_string(row));
             rig.screen.endLine();
@@ -817,7 +819,7 @@ TEST(TerminalBackend, TakeOverSetsTheWindowEndsMarkedPastesAndGiveBackKeepsTheCu
         EXPECT_EQ(rig.vt.top(), 1);
         EXPECT_EQ(rig.vt.bottom(), Vt::rows);
         EXPECT_FALSE(rig.vt.bracketedPaste());
-        EXPECT_EQ(rig.vt.row(), 24);
+        EXPECT_EQ(rig.vt.row(), Screen::windowRows);
         EXPECT_EQ(rig.vt.column(), endInLastColumn ? 80 : 5);
         EXPECT_EQ(mismatch(rig.vt, rig.screen, layout), std::string());
         EXPECT_EQ(
