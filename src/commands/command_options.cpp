@@ -126,20 +126,20 @@ const Option* find(TableView<Option> options, std::string_view name) {
 
 } // namespace
 
-std::string usageLine(const CommandSyntax& syntax) {
-    std::string line = calledAs(syntax.name);
-    for (const std::string_view operand : syntax.operandNames)
+std::string usageLine(const Command& command) {
+    std::string line = calledAs(command.name);
+    for (const std::string_view operand : command.operands)
         line += " " + std::string(operand);
-    if (syntax.options.size() != 0)
+    if (!command.options.empty())
         line += " [OPTION]...";
     return line;
 }
 
-std::string commandHelp(const CommandSyntax& syntax) {
+std::string commandHelp(const Command& command) {
     std::string help =
-        "Usage: " + usageLine(syntax) + "\n\n" + syntax.description() + "\nOptions:\n";
+        "Usage: " + usageLine(command) + "\n\n" + command.description() + "\nOptions:\n";
     std::vector<HelpRow> rows;
-    for (const Option& option : syntax.options)
+    for (const Option& option : command.options)
         rows.push_back(optionRow(option));
     rows.push_back(optionRow(commandHelpOption));
     appendHelpRows(help, rows);
@@ -155,13 +155,12 @@ std::optional<std::string_view> CommandArguments::value(std::string_view option)
     return found->second;
 }
 
-void refuse(const CommandSyntax& syntax, const std::string& what) {
-    throw UsageError{what + helpPointer(syntax.name)};
+void refuse(const std::string& what) {
+    throw UsageError{what, true};
 }
 
 CommandArguments readArguments(const std::vector<std::string_view>& arguments,
-                               const CommandSyntax& syntax) {
-    const auto fail = [&syntax](const std::string& what) { refuse(syntax, what); };
+                               const Command& command) {
     CommandArguments read;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -182,33 +181,33 @@ CommandArguments readArguments(const std::vector<std::string_view>& arguments,
         const bool joined = equals != std::string_view::npos;
         const std::string_view name = argument.substr(0, equals);
         const Option* option =
-            name == commandHelpOption.name ? &commandHelpOption : find(syntax.options, name);
+            name == commandHelpOption.name ? &commandHelpOption : find(command.options, name);
         if (option == nullptr)
-            fail("unknown option " + quoted(argument));
+            refuse("unknown option " + quoted(argument));
         if (joined && !option->takesValue())
-            fail(std::string(option->name) + " takes no value: " + quoted(argument));
+            refuse(std::string(option->name) + " takes no value: " + quoted(argument));
         if (option == &commandHelpOption)
-            throw HelpAsked{commandHelp(syntax)};
+            throw HelpAsked{commandHelp(command)};
         if (read.has(option->name))
-            fail(std::string(option->name) + " is given twice");
+            refuse(std::string(option->name) + " is given twice");
         std::string_view value;
         if (option->takesValue()) {
             if (joined)
                 value = argument.substr(equals + 1);
             else if (i + 1 == arguments.size())
-                fail(std::string(option->name) + " needs a value");
+                refuse(std::string(option->name) + " needs a value");
             else
                 value = arguments[++i];
             // No option of a command means anything by an empty value, and
             // an empty file name is no file.
             if (value.empty())
-                fail(std::string(option->name) + " has an empty value");
+                refuse(std::string(option->name) + " has an empty value");
         }
         read.options.emplace(option->name, value);
     }
-    if (read.operands.size() < syntax.operandNames.size())
-        fail("missing " + std::string(syntax.operandNames[read.operands.size()]));
-    if (read.operands.size() > syntax.operandNames.size())
-        fail("unexpected argument " + quoted(read.operands[syntax.operandNames.size()]));
+    if (read.operands.size() < command.operands.size())
+        refuse("missing " + std::string(command.operands[read.operands.size()]));
+    if (read.operands.size() > command.operands.size())
+        refuse("unexpected argument " + quoted(read.operands[command.operands.size()]));
     return read;
 }

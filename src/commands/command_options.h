@@ -19,9 +19,11 @@ inline constexpr std::string_view programName = "kmitocet";
 // ---- Refusals ---------------------------------------------------------------
 
 // Bad input on the command line: one line that says what is wrong, without
-// the program's name, which messageLine puts in front.
+// the program's name, which messageLine puts in front, and whether the
+// command's help tells how to give it instead (helpPointer follows then).
 struct UsageError {
     std::string message;
+    bool pointsToHelp = false;
 };
 
 // The most of an argument a message quotes: enough to recognise it, and
@@ -92,41 +94,19 @@ std::string manualPageLine();
 // vectors: nothing may allocate before the dialogue's check of the memory.
 template <typename Entry> class TableView {
 public:
+    constexpr TableView() = default;
     template <std::size_t size>
     constexpr TableView(const Entry (&table)[size]) : first(table), count(size) {}
 
     const Entry* begin() const { return first; }
     const Entry* end() const { return first + count; }
     std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
     const Entry& operator[](std::size_t i) const { return first[i]; }
 
 private:
-    const Entry* first;
-    std::size_t count;
-};
-
-// All that the command line and the help know of a command, in tables each
-// command keeps beside its code: a new option is one entry in its table.
-struct CommandSyntax {
-    std::string_view name;                    // "crystals"
-    TableView<std::string_view> operandNames; // "SPEED", "VOLTAGE"
-    // Lines for --help, composed when asked, as they name the design's
-    // limits.
-    std::string (*description)();
-    TableView<Option> options;
-};
-
-// "kmitocet crystals SPEED VOLTAGE [OPTION]...": short whatever the
-// options are, since --help lists them.
-std::string usageLine(const CommandSyntax& syntax);
-
-// The command's --help: its usage, its description, and its options lined
-// up with what they do.
-std::string commandHelp(const CommandSyntax& syntax);
-
-// The command's arguments asked for its help: the help is its whole output.
-struct HelpAsked {
-    std::string text;
+    const Entry* first = nullptr;
+    std::size_t count = 0;
 };
 
 // A command's arguments sorted out: the operands in order, and each option
@@ -140,8 +120,40 @@ struct CommandArguments {
     std::optional<std::string_view> value(std::string_view option) const;
 };
 
-// Bad input of the command: `what` with the pointer to its help.
-[[noreturn]] void refuse(const CommandSyntax& syntax, const std::string& what);
+// A command beside the dialogue, `kmitocet NAME ARGUMENT...`, that answers
+// at once without taking the terminal: one row of the program's table of
+// commands, kept beside the command's code. The command line, the help
+// and the run know of it only this; a new option is one entry in its
+// table.
+struct Command {
+    std::string_view name;                // "crystals"
+    std::string_view summary;             // one line for the program's --help
+    TableView<std::string_view> operands; // "SPEED", "VOLTAGE"
+    TableView<Option> options;
+    // Lines for its own --help, composed when asked, as they name the
+    // design's limits.
+    std::string (*description)();
+    // Its whole standard output for its arguments read against the above;
+    // it may throw what runCommand reports (command_runner.h).
+    std::string (*run)(const CommandArguments& arguments);
+};
+
+// "kmitocet crystals SPEED VOLTAGE [OPTION]...": short whatever the
+// options are, since --help lists them.
+std::string usageLine(const Command& command);
+
+// The command's --help: its usage, its description, and its options lined
+// up with what they do.
+std::string commandHelp(const Command& command);
+
+// The command's arguments asked for its help: the help is its whole output.
+struct HelpAsked {
+    std::string text;
+};
+
+// Bad input that the command's help tells how to give: `what`, to which
+// the refusal adds the pointer to the help.
+[[noreturn]] void refuse(const std::string& what);
 
 // Reads the options in order: "--help" throws HelpAsked, unless an option
 // before it was refused. Throws UsageError for an option the command does
@@ -149,4 +161,4 @@ struct CommandArguments {
 // one it does not take, and then for fewer or more operands than named;
 // the message points to the help.
 CommandArguments readArguments(const std::vector<std::string_view>& arguments,
-                               const CommandSyntax& syntax);
+                               const Command& command);

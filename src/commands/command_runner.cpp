@@ -54,17 +54,19 @@ int fail(std::string_view name, std::ostream& err, const std::string& message, i
 
 } // namespace
 
-int runCommand(std::string_view name, std::ostream& out, std::ostream& err,
-               const std::function<std::string()>& body) {
+int runCommand(const Command& command, const std::vector<std::string_view>& arguments,
+               std::ostream& out, std::ostream& err) {
+    const std::string_view name = command.name;
     // The program-start step: no fault from before counts.
     clearPendingFault();
     std::string text;
     try {
-        text = body();
+        text = command.run(readArguments(arguments, command));
     } catch (const HelpAsked& asked) {
         text = asked.text;
     } catch (const UsageError& error) {
-        return fail(name, err, error.message, usageStatus);
+        const std::string pointer = error.pointsToHelp ? helpPointer(name) : "";
+        return fail(name, err, error.message + pointer, usageStatus);
     } catch (const FileNotWritten& error) {
         return fail(name, err, error.message, fileNotWrittenStatus);
     } catch (const ModelFault& fault) {

@@ -5,11 +5,11 @@
 #include "runtime/extended_real.h"
 #include "runtime/run_error.h"
 
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How a command runs: its numbers, its check points, and the one place
 // that turns its result or failure into output and an exit status. Its
@@ -58,11 +58,12 @@ private:
 
 // ---- Running ----------------------------------------------------------------
 
-// Runs the command `name`: `body` returns its whole standard output, or
-// its help as HelpAsked, which is written only once all of it is there, so
-// a failure leaves nothing on `out`. Each way it fails is one line on `err` and an exit status: 2
-// for bad input, 1 for a file not written, the error's number for a fault the model met (as the
-// dialogue's report), 3 when `out` cannot be written, with the reason errno gives; a closed pipe on
-// `out` is a quiet end.
-int runCommand(std::string_view name, std::ostream& out, std::ostream& err,
-               const std::function<std::string()>& body);
+// Runs `command` on its arguments, those after its name: its output, or
+// its help as HelpAsked, is written only once all of it is there, so a
+// failure leaves nothing on `out`. Each way it fails is one line on `err`
+// and an exit status: 2 for bad input, 1 for a file not written, the
+// error's number for a fault the model met (as the dialogue's report), 3
+// when `out` cannot be written, with the reason errno gives; a closed pipe
+// on `out` is a quiet end.
+int runCommand(const Command& command, const std::vector<std::string_view>& arguments,
+               std::ostream& out, std::ostream& err);

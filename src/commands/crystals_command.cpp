@@ -10,7 +10,8 @@
 
 namespace {
 
-// The command line and the help of the command: an option is one entry.
+// The command line and the help of the command (its row is below): an
+// option is one entry.
 constexpr std::string_view crystalsOperands[] = {"SPEED", "VOLTAGE"};
 constexpr Option crystalsOptions[] = {
     {"--baud", "RATE", "describe the UART at RATE baud on every row; the best crystal makes it"},
@@ -32,12 +33,6 @@ std::string crystalsDescription() {
            " MHz: the current, its\n"
            "ratio to the least current, the utilisation and the UART's setting.\n";
 }
-constexpr CommandSyntax crystalsSyntax{
-    "crystals",
-    crystalsOperands,
-    crystalsDescription,
-    crystalsOptions,
-};
 
 // The largest rate taken: far above the fastest any crystal of the part
 // makes (125,000 baud at 24 MHz), and whole in every figure.
@@ -91,7 +86,7 @@ SingleReal readSelfDischarge(std::string_view argument) {
 // would change nothing.
 void requireWith(const CommandArguments& read, std::string_view option, std::string_view needed) {
     if (read.has(option) && !read.has(needed))
-        refuse(crystalsSyntax, std::string(option) + " needs " + std::string(needed));
+        refuse(std::string(option) + " needs " + std::string(needed));
 }
 
 CrystalQuestions readQuestions(const CommandArguments& read) {
@@ -119,8 +114,7 @@ CrystalQuestions readQuestions(const CommandArguments& read) {
     return asked;
 }
 
-std::string crystals(const std::vector<std::string_view>& arguments) {
-    const CommandArguments read = readArguments(arguments, crystalsSyntax);
+std::string crystals(const CommandArguments& read) {
     const DesignPoint point = readDesignPoint(read.operands[0], read.operands[1]);
     const CrystalQuestions asked = readQuestions(read);
 
@@ -132,12 +126,8 @@ std::string crystals(const std::vector<std::string_view>& arguments) {
 
 } // namespace
 
-std::string_view crystalsUsage() {
-    static const std::string line = usageLine(crystalsSyntax);
-    return line;
-}
-
-int runCrystals(const std::vector<std::string_view>& arguments, std::ostream& out,
-                std::ostream& err) {
-    return runCommand("crystals", out, err, [&] { return crystals(arguments); });
-}
+const Command crystalsCommand{
+    "crystals",          "standard crystals above full load: current, ratio, UART rate",
+    crystalsOperands,    crystalsOptions,
+    crystalsDescription, crystals,
+};

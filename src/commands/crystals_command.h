@@ -1,22 +1,15 @@
 #pragma once
 
 #include "commands/command_design.h"
+#include "commands/command_options.h"
 #include "commands/crystal_choice.h"
 
-#include <ostream>
 #include <string>
-#include <string_view>
-#include <vector>
 
-// The usage line, as the program's --help lists it.
-std::string_view crystalsUsage();
-
-// `kmitocet crystals`: the search's result, the standard crystals above
-// full load, each as the dialogue shows it when chosen, and the crystal to
-// buy. `arguments` are those after the word "crystals". Returns the exit
-// status (see runCommand).
-int runCrystals(const std::vector<std::string_view>& arguments, std::ostream& out,
-                std::ostream& err);
+// `kmitocet crystals SPEED VOLTAGE`: the search's result, the standard
+// crystals above full load, each as the dialogue shows it when chosen, and
+// the crystal to buy; its row of the program's table of commands.
+extern const Command crystalsCommand;
 
 // The crystals report: the search's result, what was asked, then a row a
 // crystal and the two chosen. Every figure of the model is printed as the

@@ -61,7 +61,8 @@ CurrentCurve currentCurve(const DesignPoint& point, CheckPoints& checks) {
 
 namespace {
 
-// The command line and the help of the command: an option is one entry.
+// The command line and the help of the command (its row is below): an
+// option is one entry.
 constexpr std::string_view curveOperands[] = {"SPEED", "VOLTAGE"};
 constexpr Option curveOptions[] = {
     {"--svg", "FILE", "write an SVG picture of the curve to FILE instead (- is standard output)"},
@@ -73,12 +74,6 @@ std::string curveDescription() {
            " V), from the full-load frequency up to the\nfirst probe above " +
            figure(design::maximumMegahertz) + " MHz.\n";
 }
-constexpr CommandSyntax curveSyntax{
-    "curve",
-    curveOperands,
-    curveDescription,
-    curveOptions,
-};
 
 std::string curveCsv(const CurrentCurve& curve) {
     std::string text = "frequency_mhz,utilisation_percent,current_ma\n";
@@ -88,8 +83,7 @@ std::string curveCsv(const CurrentCurve& curve) {
     return text;
 }
 
-std::string curve(const std::vector<std::string_view>& arguments) {
-    const CommandArguments read = readArguments(arguments, curveSyntax);
+std::string curve(const CommandArguments& read) {
     const DesignPoint point = readDesignPoint(read.operands[0], read.operands[1]);
     CommandCheckPoints checks;
     const CurrentCurve curve = currentCurve(point, checks);
@@ -106,11 +100,8 @@ std::string curve(const std::vector<std::string_view>& arguments) {
 
 } // namespace
 
-std::string_view curveUsage() {
-    static const std::string line = usageLine(curveSyntax);
-    return line;
-}
-
-int runCurve(const std::vector<std::string_view>& arguments, std::ostream& out, std::ostream& err) {
-    return runCommand("curve", out, err, [&] { return curve(arguments); });
-}
+const Command curveCommand{
+    "curve",          "the current against the crystal frequency, as CSV or SVG",
+    curveOperands,    curveOptions,
+    curveDescription, curve,
+};

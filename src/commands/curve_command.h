@@ -1,21 +1,17 @@
 #pragma once
 
 #include "commands/command_design.h"
+#include "commands/command_options.h"
 #include "model/check_points.h"
 
 #include <cstddef>
-#include <ostream>
-#include <string_view>
 #include <vector>
 
-// The usage line, as the program's --help lists it.
-std::string_view curveUsage();
-
-// `kmitocet curve`: the current on the search's grid up to the first probe
-// above 24 MHz, as CSV on `out`, or with --svg as a picture written to FILE
-// instead ("-" or standard output's own name: on `out`). `arguments` are those after the word
-// "curve". Returns the exit status (see runCommand).
-int runCurve(const std::vector<std::string_view>& arguments, std::ostream& out, std::ostream& err);
+// `kmitocet curve SPEED VOLTAGE`: the current on the search's grid up to
+// the first probe above 24 MHz, as CSV, or with --svg as a picture written
+// to FILE instead ("-" or standard output's own name: on standard output);
+// its row of the program's table of commands.
+extern const Command curveCommand;
 
 struct CurvePoint {
     SingleReal frequency;   // MHz

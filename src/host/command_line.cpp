@@ -38,11 +38,11 @@ Invocation refusal(const std::string& why) {
     return refused;
 }
 
-std::string helpText(const std::vector<Subcommand>& commands) {
+std::string helpText(TableView<const Command*> commands) {
     const std::string program(programName);
     std::string text = "Usage: " + program + "\n";
-    for (const Subcommand& command : commands)
-        text += "       " + std::string(command.usage) + "\n";
+    for (const Command* command : commands)
+        text += "       " + usageLine(*command) + "\n";
     text += "       " + program + " " + std::string(helpOption.name) + " | " +
             std::string(versionOption.name) +
             "\n"
@@ -57,8 +57,8 @@ std::string helpText(const std::vector<Subcommand>& commands) {
     if (!commands.empty()) {
         text += "\nCommands:\n";
         std::vector<HelpRow> rows;
-        for (const Subcommand& command : commands)
-            rows.emplace_back(std::string(command.name), command.summary);
+        for (const Command* command : commands)
+            rows.emplace_back(std::string(command->name), command->summary);
         appendHelpRows(text, rows);
         text += "'" + calledAs("COMMAND") + " " + std::string(helpOption.name) +
                 "' lists the options of a command.\n";
@@ -71,8 +71,7 @@ std::string helpText(const std::vector<Subcommand>& commands) {
 
 } // namespace
 
-Invocation readCommandLine(int argc, const char* const* argv,
-                           const std::vector<Subcommand>& commands) {
+Invocation readCommandLine(int argc, const char* const* argv, TableView<const Command*> commands) {
     if (argc <= 1)
         return {};
     const std::string_view first = argv[1];
@@ -84,12 +83,12 @@ Invocation readCommandLine(int argc, const char* const* argv,
         return answer(help ? helpText(commands)
                            : std::string(programName) + " " KMITOCET_VERSION "\n");
     }
-    for (const Subcommand& command : commands) {
-        if (command.name != first)
+    for (const Command* command : commands) {
+        if (command->name != first)
             continue;
         Invocation invocation;
         invocation.kind = Invocation::Kind::Command;
-        invocation.command = &command;
+        invocation.command = command;
         invocation.arguments.assign(argv + 2, argv + argc);
         return invocation;
     }

@@ -1,4 +1,5 @@
 #include "commands/command_options.h"
+#include "commands/command_runner.h"
 #include "console/fd_write.h"
 #include "dialogue/run_program.h"
 #include "host/command_line.h"
@@ -120,7 +121,7 @@ int deliver(const Invocation& answer) {
 int runSubcommand(const Invocation& invocation) {
     seeWriteFailuresAsErrors();
     applySwitches(readSwitches(environ));
-    return invocation.command->run(invocation.arguments, std::cout, std::cerr);
+    return runCommand(*invocation.command, invocation.arguments, std::cout, std::cerr);
 }
 
 } // namespace

@@ -3,15 +3,10 @@
 #include "commands/crystals_command.h"
 #include "commands/curve_command.h"
 
-// Every command beside the dialogue is one entry here, in the order --help
+// Every command beside the dialogue is one row here, in the order --help
 // lists them; the command line, its help and its tests take them from
-// this table alone.
-const std::vector<Subcommand>& subcommands() {
-    static const std::vector<Subcommand> table{
-        {"crystals", crystalsUsage(),
-         "standard crystals above full load: current, ratio, UART rate", runCrystals},
-        {"curve", curveUsage(), "the current against the crystal frequency, as CSV or SVG",
-         runCurve},
-    };
+// this table alone, and each row from beside its command's code.
+TableView<const Command*> subcommands() {
+    static constexpr const Command* table[] = {&crystalsCommand, &curveCommand};
     return table;
 }

@@ -10,7 +10,7 @@ namespace {
 
 TEST(BadInput, OneLineOnStandardErrorStatus2AndNothingOnStandardOutput) {
     struct Case {
-        Command command;
+        const Command* command;
         std::vector<std::string_view> arguments;
         const char* message;
         bool withUsage = false; // the pointer to the command's help follows
@@ -18,197 +18,209 @@ TEST(BadInput, OneLineOnStandardErrorStatus2AndNothingOnStandardOutput) {
     const std::string crystalsUsage = "; try 'kmitocet crystals --help'\n";
     const std::string curveUsage = "; try 'kmitocet curve --help'\n";
     const Case cases[] = {
-        {runCrystals, {}, "kmitocet crystals: missing SPEED", true},
-        {runCrystals, {"500"}, "kmitocet crystals: missing VOLTAGE", true},
-        {runCrystals, {"500", "5", "7"}, "kmitocet crystals: unexpected argument '7'", true},
-        {runCrystals,
+        {&crystalsCommand, {}, "kmitocet crystals: missing SPEED", true},
+        {&crystalsCommand, {"500"}, "kmitocet crystals: missing VOLTAGE", true},
+        {&crystalsCommand, {"500", "5", "7"}, "kmitocet crystals: unexpected argument '7'", true},
+        {&crystalsCommand,
          {"500", "5", "--svg", "x"},
          "kmitocet crystals: unknown option '--svg'",
          true},
-        {runCrystals, {"500", "5", "-x"}, "kmitocet crystals: unknown option '-x'", true},
-        {runCrystals, {"500", "5", "-X"}, "kmitocet crystals: unknown option '-X'", true},
+        {&crystalsCommand, {"500", "5", "-x"}, "kmitocet crystals: unknown option '-x'", true},
+        {&crystalsCommand, {"500", "5", "-X"}, "kmitocet crystals: unknown option '-X'", true},
         // After "--" everything is an operand, a second "--" too.
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--", "--csv"},
          "kmitocet crystals: unexpected argument '--csv'",
          true},
-        {runCrystals, {"--", "-x", "5"}, "kmitocet crystals: the speed is not a number: '-x'"},
-        {runCrystals, {"--", "--", "5"}, "kmitocet crystals: the speed is not a number: '--'"},
-        {runCrystals,
+        {&crystalsCommand, {"--", "-x", "5"}, "kmitocet crystals: the speed is not a number: '-x'"},
+        {&crystalsCommand, {"--", "--", "5"}, "kmitocet crystals: the speed is not a number: '--'"},
+        {&crystalsCommand,
          {"--", "-5", "5"},
          "kmitocet crystals: the speed must be more than 0 cycles/ms: '-5'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--battery"},
          "kmitocet crystals: --battery needs a value",
          true},
         // A value joined by "=" is read as one that follows; an option
         // without a value takes none that way either, and no value is empty.
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--csv=1"},
          "kmitocet crystals: --csv takes no value: '--csv=1'",
          true},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--bogus=1"},
          "kmitocet crystals: unknown option '--bogus=1'",
          true},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--battery=-220"},
          "kmitocet crystals: the battery capacity must be more than 0 mAh: '-220'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--battery=", "--csv"},
          "kmitocet crystals: --battery has an empty value",
          true},
-        {runCurve, {"500", "5", "--svg="}, "kmitocet curve: --svg has an empty value", true},
-        {runCurve, {"500", "5", "--svg", ""}, "kmitocet curve: --svg has an empty value", true},
-        {runCurve,
+        {&curveCommand, {"500", "5", "--svg="}, "kmitocet curve: --svg has an empty value", true},
+        {&curveCommand,
+         {"500", "5", "--svg", ""},
+         "kmitocet curve: --svg has an empty value",
+         true},
+        {&curveCommand,
          {"500", "5", "--help=1"},
          "kmitocet curve: --help takes no value: '--help=1'",
          true},
         // Options are read in order, as getopt reads them: a refusal before
         // --help stands, and the value of an option is never an option.
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--bogus", "--help"},
          "kmitocet crystals: unknown option '--bogus'",
          true},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--battery", "--help"},
          "kmitocet crystals: the battery capacity is not a number: '--help'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--csv", "--csv"},
          "kmitocet crystals: --csv is given twice",
          true},
-        {runCurve, {"500"}, "kmitocet curve: missing VOLTAGE", true},
-        {runCurve, {"500", "5", "--csv"}, "kmitocet curve: unknown option '--csv'", true},
-        {runCurve, {"500", "5", "--svg"}, "kmitocet curve: --svg needs a value", true},
+        {&curveCommand, {"500"}, "kmitocet curve: missing VOLTAGE", true},
+        {&curveCommand, {"500", "5", "--csv"}, "kmitocet curve: unknown option '--csv'", true},
+        {&curveCommand, {"500", "5", "--svg"}, "kmitocet curve: --svg needs a value", true},
         // Read strictly: the dialogue would take "11,0592" as 11.
-        {runCrystals, {"11,0592", "5"}, "kmitocet crystals: the speed is not a number: '11,0592'"},
-        {runCrystals, {"500 ", "5"}, "kmitocet crystals: the speed is not a number: '500 '"},
-        {runCrystals, {"", "5"}, "kmitocet crystals: the speed is not a number: ''"},
-        {runCurve, {"fast\n", "5"}, "kmitocet curve: the speed is not a number: 'fast?'"},
-        {runCrystals,
+        {&crystalsCommand,
+         {"11,0592", "5"},
+         "kmitocet crystals: the speed is not a number: '11,0592'"},
+        {&crystalsCommand, {"500 ", "5"}, "kmitocet crystals: the speed is not a number: '500 '"},
+        {&crystalsCommand, {"", "5"}, "kmitocet crystals: the speed is not a number: ''"},
+        {&curveCommand, {"fast\n", "5"}, "kmitocet curve: the speed is not a number: 'fast?'"},
+        {&crystalsCommand,
          {"0", "5"},
          "kmitocet crystals: the speed must be more than 0 cycles/ms: '0'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"-500", "5"},
          "kmitocet crystals: the speed must be more than 0 cycles/ms: '-500'"},
         // A negative number is refused as the number it is, never as an
         // option, and so is a word that could be meant as one.
-        {runCrystals,
+        {&crystalsCommand,
          {"-.5", "5"},
          "kmitocet crystals: the speed must be more than 0 cycles/ms: '-.5'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"-1E3", "5"},
          "kmitocet crystals: the speed must be more than 0 cycles/ms: '-1E3'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"-0", "5"},
          "kmitocet crystals: the speed must be more than 0 cycles/ms: '-0'"},
-        {runCrystals, {"-inf", "5"}, "kmitocet crystals: the speed is not a number: '-inf'"},
-        {runCurve, {"-Infinity", "5"}, "kmitocet curve: the speed is not a number: '-Infinity'"},
-        {runCrystals, {"500", "-NaN"}, "kmitocet crystals: the voltage is not a number: '-NaN'"},
-        {runCrystals, {"-5x", "5"}, "kmitocet crystals: the speed is not a number: '-5x'"},
-        {runCrystals, {"-info", "5"}, "kmitocet crystals: unknown option '-info'", true},
-        {runCurve,
+        {&crystalsCommand, {"-inf", "5"}, "kmitocet crystals: the speed is not a number: '-inf'"},
+        {&curveCommand,
+         {"-Infinity", "5"},
+         "kmitocet curve: the speed is not a number: '-Infinity'"},
+        {&crystalsCommand,
+         {"500", "-NaN"},
+         "kmitocet crystals: the voltage is not a number: '-NaN'"},
+        {&crystalsCommand, {"-5x", "5"}, "kmitocet crystals: the speed is not a number: '-5x'"},
+        {&crystalsCommand, {"-info", "5"}, "kmitocet crystals: unknown option '-info'", true},
+        {&curveCommand,
          {"2000.001", "5"},
          "kmitocet curve: the speed must be at most 2000 cycles/ms (24 MHz): '2000.001'"},
-        {runCrystals, {"1E39", "5"}, "kmitocet crystals: the speed is too large: '1E39'"},
-        {runCrystals, {"500", "4"}, "kmitocet crystals: the voltage must be 3 or 5 (V): '4'"},
-        {runCurve,
+        {&crystalsCommand, {"1E39", "5"}, "kmitocet crystals: the speed is too large: '1E39'"},
+        {&crystalsCommand, {"500", "4"}, "kmitocet crystals: the voltage must be 3 or 5 (V): '4'"},
+        {&curveCommand,
          {"500", "3.0000002"},
          "kmitocet curve: the voltage must be 3 or 5 (V): '3.0000002'"},
-        {runCrystals, {"500", "5V"}, "kmitocet crystals: the voltage is not a number: '5V'"},
-        {runCrystals,
+        {&crystalsCommand, {"500", "5V"}, "kmitocet crystals: the voltage is not a number: '5V'"},
+        {&crystalsCommand,
          {"500", "5", "--battery", "0"},
          "kmitocet crystals: the battery capacity must be more than 0 mAh: '0'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--battery", "-220"},
          "kmitocet crystals: the battery capacity must be more than 0 mAh: '-220'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--battery", "220mAh"},
          "kmitocet crystals: the battery capacity is not a number: '220mAh'"},
         // What the crystal is asked to do.
-        {runCrystals, {"500", "5", "--baud"}, "kmitocet crystals: --baud needs a value", true},
-        {runCrystals,
+        {&crystalsCommand, {"500", "5", "--baud"}, "kmitocet crystals: --baud needs a value", true},
+        {&crystalsCommand,
          {"500", "5", "--baud", "fast"},
          "kmitocet crystals: the UART rate is not a number: 'fast'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--baud", "0"},
          "kmitocet crystals: the UART rate must be a whole number from 1 to 1000000000 baud: '0'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--baud", "-9600"},
          "kmitocet crystals: the UART rate must be a whole number from 1 to 1000000000 baud: "
          "'-9600'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--baud", "9600.5"},
          "kmitocet crystals: the UART rate must be a whole number from 1 to 1000000000 baud: "
          "'9600.5'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--baud", "1E10"},
          "kmitocet crystals: the UART rate must be a whole number from 1 to 1000000000 baud: "
          "'1E10'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--baud", "9600", "--baud-error"},
          "kmitocet crystals: --baud-error needs a value",
          true},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--baud", "9600", "--baud-error", "1%"},
          "kmitocet crystals: the UART error is not a number: '1%'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--baud", "9600", "--baud-error", "-1"},
          "kmitocet crystals: the UART error must be 0 % or more: '-1'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--baud-error", "2"},
          "kmitocet crystals: --baud-error needs --baud",
          true},
-        {runCrystals, {"500", "5", "--frame"}, "kmitocet crystals: --frame needs a value", true},
-        {runCrystals,
+        {&crystalsCommand,
+         {"500", "5", "--frame"},
+         "kmitocet crystals: --frame needs a value",
+         true},
+        {&crystalsCommand,
          {"500", "5", "--frame", "10ms"},
          "kmitocet crystals: the frame is not a number: '10ms'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--frame", "0"},
          "kmitocet crystals: the frame must be from 0.01 ms to 10000 ms: '0'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--frame", "-10"},
          "kmitocet crystals: the frame must be from 0.01 ms to 10000 ms: '-10'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--frame", "0.009"},
          "kmitocet crystals: the frame must be from 0.01 ms to 10000 ms: '0.009'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--frame", "10000.1"},
          "kmitocet crystals: the frame must be from 0.01 ms to 10000 ms: '10000.1'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--frame", "10", "--frame-error", "x"},
          "kmitocet crystals: the frame error is not a number: 'x'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--frame", "10", "--frame-error", "-50"},
          "kmitocet crystals: the frame error must be 0 ppm or more: '-50'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--frame-error", "50"},
          "kmitocet crystals: --frame-error needs --frame",
          true},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--battery", "220", "--board-ma"},
          "kmitocet crystals: --board-ma needs a value",
          true},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--battery", "220", "--board-ma", "1mA"},
          "kmitocet crystals: the board current is not a number: '1mA'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--battery", "220", "--board-ma", "-1"},
          "kmitocet crystals: the board current must be 0 mA or more: '-1'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--battery", "220", "--self-discharge", "-3"},
          "kmitocet crystals: the self-discharge must be 0 % or more: '-3'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--battery", "220", "--self-discharge", "101"},
          "kmitocet crystals: the self-discharge must be at most 100 % a year: '101'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--battery", "220", "--self-discharge", "3%"},
          "kmitocet crystals: the self-discharge is not a number: '3%'"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--board-ma", "1"},
          "kmitocet crystals: --board-ma needs --battery",
          true},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--self-discharge", "3", "--csv"},
          "kmitocet crystals: --self-discharge needs --battery",
          true},
@@ -225,29 +237,29 @@ TEST(BadInput, OneLineOnStandardErrorStatus2AndNothingOnStandardOutput) {
         "kmitocet crystals: unknown option '" + option.substr(0, 40) + "'... (62 characters)",
     };
     const Case longCases[] = {
-        {runCrystals, {digits, "5"}, longMessages[0].c_str()},
-        {runCurve, {"500", digits}, longMessages[1].c_str()},
-        {runCrystals, {"500", "5", option}, longMessages[2].c_str(), true},
+        {&crystalsCommand, {digits, "5"}, longMessages[0].c_str()},
+        {&curveCommand, {"500", digits}, longMessages[1].c_str()},
+        {&crystalsCommand, {"500", "5", option}, longMessages[2].c_str(), true},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     all.insert(all.end(), std::begin(longCases), std::end(longCases));
     for (const Case& c : all) {
-        const CommandRun run = runCommandLine(c.command, c.arguments);
+        const CommandRun run = runCommandLine(*c.command, c.arguments);
         EXPECT_EQ(run.status, 2) << c.message;
         EXPECT_EQ(run.out, "") << c.message;
-        const std::string usage = c.command == runCrystals ? crystalsUsage : curveUsage;
+        const std::string usage = c.command == &crystalsCommand ? crystalsUsage : curveUsage;
         EXPECT_EQ(run.err, c.message + (c.withUsage ? usage : "\n"));
     }
 }
 
 TEST(BadInput, DoubleDashEndsTheOptionsAnywhere) {
-    const CommandRun plain = runCommandLine(runCrystals, {"500", "5", "--csv"});
+    const CommandRun plain = runCommandLine(crystalsCommand, {"500", "5", "--csv"});
     ASSERT_EQ(plain.status, 0) << plain.err;
     for (const std::vector<std::string_view>& arguments :
          std::vector<std::vector<std::string_view>>{{"--csv", "--", "500", "5"},
                                                     {"500", "--csv", "--", "5"},
                                                     {"500", "5", "--csv", "--"}}) {
-        const CommandRun run = runCommandLine(runCrystals, arguments);
+        const CommandRun run = runCommandLine(crystalsCommand, arguments);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, plain.out);
     }
@@ -262,7 +274,7 @@ TEST(BadInput, TinyNumbersAreRefusedByTheirSignOrTheLeastTaken) {
     const char* positives[] = {"1E-300", "1e-46", "1E-5000"};
     const char* negatives[] = {"-1E-300", "-5e-324", "-1e-4000", "-1E-5000"};
     struct Case {
-        Command command;
+        const Command* command;
         std::vector<std::string_view> arguments; // "@" stands for the tiny number
         // The message with the number's quotes in place of "@"; none when
         // the command takes the number as 0.
@@ -276,30 +288,30 @@ TEST(BadInput, TinyNumbersAreRefusedByTheirSignOrTheLeastTaken) {
     const char* baud = "the UART rate must be a whole number from 1 to 1000000000 baud: @";
     const char* frame = "the frame must be from 0.01 ms to 10000 ms: @";
     const Case cases[] = {
-        {runCrystals, {"@", "5"}, speedTooSmall, speedNotPositive},
-        {runCurve, {"@", "3"}, speedTooSmall, speedNotPositive},
-        {runCrystals, {"500", "@"}, voltage, voltage},
-        {runCurve, {"500", "@"}, voltage, voltage},
-        {runCrystals, {"500", "5", "--baud", "@"}, baud, baud},
-        {runCrystals,
+        {&crystalsCommand, {"@", "5"}, speedTooSmall, speedNotPositive},
+        {&curveCommand, {"@", "3"}, speedTooSmall, speedNotPositive},
+        {&crystalsCommand, {"500", "@"}, voltage, voltage},
+        {&curveCommand, {"500", "@"}, voltage, voltage},
+        {&crystalsCommand, {"500", "5", "--baud", "@"}, baud, baud},
+        {&crystalsCommand,
          {"500", "5", "--baud", "9600", "--baud-error", "@"},
          nullptr,
          "the UART error must be 0 % or more: @"},
-        {runCrystals, {"500", "5", "--frame", "@"}, frame, frame},
-        {runCrystals,
+        {&crystalsCommand, {"500", "5", "--frame", "@"}, frame, frame},
+        {&crystalsCommand,
          {"500", "5", "--frame", "10", "--frame-error", "@"},
          nullptr,
          "the frame error must be 0 ppm or more: @"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--battery", "@"},
          "the battery capacity is too small: @ mAh is below 1.401298E-45, the least that is "
          "not 0 in single precision",
          "the battery capacity must be more than 0 mAh: @"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--battery", "220", "--board-ma", "@"},
          nullptr,
          "the board current must be 0 mA or more: @"},
-        {runCrystals,
+        {&crystalsCommand,
          {"500", "5", "--battery", "220", "--self-discharge", "@"},
          nullptr,
          "the self-discharge must be 0 % or more: @"},
@@ -314,17 +326,17 @@ TEST(BadInput, TinyNumbersAreRefusedByTheirSignOrTheLeastTaken) {
             arguments.push_back(argument == "@" ? std::string(number) : std::string(argument));
         return arguments;
     };
-    const auto run = [](Command command, const std::vector<std::string>& arguments) {
+    const auto run = [](const Command& command, const std::vector<std::string>& arguments) {
         return runCommandLine(command,
                               std::vector<std::string_view>(arguments.begin(), arguments.end()));
     };
     for (const Case& c : cases) {
-        const std::string name = c.command == runCrystals ? "crystals" : "curve";
+        const std::string name = c.command == &crystalsCommand ? "crystals" : "curve";
         const auto check = [&](const char* number, const char* message) {
-            const CommandRun tiny = run(c.command, withNumber(c, number));
+            const CommandRun tiny = run(*c.command, withNumber(c, number));
             if (message == nullptr) {
                 EXPECT_EQ(tiny.status, 0) << number << ": " << tiny.err;
-                EXPECT_EQ(tiny.out, run(c.command, withNumber(c, "0")).out) << number;
+                EXPECT_EQ(tiny.out, run(*c.command, withNumber(c, "0")).out) << number;
                 return;
             }
             EXPECT_EQ(tiny.status, 2) << number;
@@ -344,14 +356,14 @@ TEST(BadInput, TinyNumbersAreRefusedByTheirSignOrTheLeastTaken) {
 // thousandth rounds to it and not to 0 (500 of them are the tie, which goes
 // to the even 0).
 TEST(BadInput, TheLeastSpeedAndCapacityNamedAreTaken) {
-    EXPECT_EQ(runCommandLine(runCrystals, {"7.020505E-43", "5"}).status, 0);
-    EXPECT_EQ(runCommandLine(runCurve, {"7.020505E-43", "3"}).status, 0);
-    EXPECT_EQ(runCommandLine(runCrystals, {"7.006492E-43", "5"}).err,
+    EXPECT_EQ(runCommandLine(crystalsCommand, {"7.020505E-43", "5"}).status, 0);
+    EXPECT_EQ(runCommandLine(curveCommand, {"7.020505E-43", "3"}).status, 0);
+    EXPECT_EQ(runCommandLine(crystalsCommand, {"7.006492E-43", "5"}).err,
               "kmitocet crystals: the speed is too small: '7.006492E-43' cycles/ms is below "
               "7.020505E-43, the least that is not 0 cycles/us in single precision\n");
-    EXPECT_EQ(runCommandLine(runCrystals, {"500", "5", "--battery", "1.401298E-45"}).status, 0);
+    EXPECT_EQ(runCommandLine(crystalsCommand, {"500", "5", "--battery", "1.401298E-45"}).status, 0);
     // Just below half the least single, where it rounds to 0.
-    EXPECT_EQ(runCommandLine(runCrystals, {"500", "5", "--battery", "7.006E-46"}).status, 2);
+    EXPECT_EQ(runCommandLine(crystalsCommand, {"500", "5", "--battery", "7.006E-46"}).status, 2);
 }
 
 // Each end of a range is inside it, and the head says the value as taken.
@@ -375,7 +387,7 @@ TEST(BadInput, TheEndsOfEachRangeAreTaken) {
     for (const Case& c : cases) {
         std::vector<std::string_view> arguments{"500", "5"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        const CommandRun run = runCommandLine(runCrystals, arguments);
+        const CommandRun run = runCommandLine(crystalsCommand, arguments);
         EXPECT_EQ(run.status, 0) << c.head << ": " << run.err;
         EXPECT_NE(run.out.find("\n" + std::string(c.head) + "\n"), std::string::npos) << run.out;
     }
@@ -387,7 +399,7 @@ TEST(BadInput, EntriesAreComparedAsStored) {
     for (const std::vector<std::string_view>& arguments :
          std::vector<std::vector<std::string_view>>{
              {"2000.00006", "5"}, {"500", "3.0000001"}, {"5E2", "+5"}, {"1.2E-41", "5"}}) {
-        const CommandRun run = runCommandLine(runCrystals, arguments);
+        const CommandRun run = runCommandLine(crystalsCommand, arguments);
         EXPECT_EQ(run.status, 0) << arguments[0] << " " << arguments[1] << ": " << run.err;
     }
 }

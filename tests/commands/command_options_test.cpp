@@ -23,8 +23,15 @@ constexpr Option sampleOptions[] = {
      "write the picture to FILE instead of printing the numbers on standard output"},
     {"--csv", "", "print CSV"},
 };
-constexpr CommandSyntax sample{
-    "sample", sampleOperands, [] { return std::string("Does a sample's work.\n"); }, sampleOptions};
+std::string sampleRun(const CommandArguments&) {
+    return "";
+}
+std::string sampleDescription() {
+    return "Does a sample's work.\n";
+}
+constexpr Command sample{
+    "sample", "does a sample's work", sampleOperands, sampleOptions, sampleDescription, sampleRun,
+};
 
 CommandArguments read(const std::vector<std::string_view>& arguments) {
     return readArguments(arguments, sample);
@@ -55,8 +62,9 @@ TEST(CommandArguments, AHelpLineOfTheWholeWidthIsKept) {
          "a line of help as wide as the help may be, so it ends in the eightieth "
          "column"},
     };
-    static constexpr CommandSyntax wide{
-        "wide", sampleOperands, [] { return std::string("Fills its help.\n"); }, wideOptions};
+    static constexpr Command wide{
+        "wide", "fills its help", sampleOperands, wideOptions, sampleDescription, sampleRun,
+    };
     const std::string help = commandHelp(wide);
     const std::string line = "  --wide  a line of help as wide as the help may be, so it ends in "
                              "the eightieth\n";
@@ -67,16 +75,15 @@ TEST(CommandArguments, AHelpLineOfTheWholeWidthIsKept) {
 // The commands' own help, as filled as the width allows: no line is wider,
 // and none stops short of a word that would have fitted.
 TEST(CommandArguments, TheCommandsHelpLinesAreFilledToTheWidth) {
-    for (const Command command : {runCrystals, runCurve}) {
-        std::ostringstream out;
-        std::ostringstream err;
-        ASSERT_EQ(command({"--help"}, out, err), 0) << err.str();
+    for (const Command* command : {&crystalsCommand, &curveCommand}) {
+        const CommandRun help = runCommandLine(*command, {"--help"});
+        ASSERT_EQ(help.status, 0) << help.err;
         std::vector<std::string> lines;
-        std::istringstream text(out.str());
+        std::istringstream text(help.out);
         for (std::string line; std::getline(text, line);)
             lines.push_back(line);
         const auto options = std::find(lines.begin(), lines.end(), "Options:");
-        ASSERT_NE(options, lines.end()) << out.str();
+        ASSERT_NE(options, lines.end()) << help.out;
         for (auto line = lines.begin(); line != lines.end(); ++line) {
             EXPECT_LE(line->size(), 80u) << *line;
             // A line of an option's help carried on from the one before.
@@ -133,8 +140,8 @@ TEST(CommandArguments, ADashBeforeANumberOrAWordForOneIsAnOperand) {
             read({"1", "2", option});
             ADD_FAILURE() << option << " was read as an operand";
         } catch (const UsageError& error) {
-            EXPECT_EQ(error.message,
-                      "unknown option " + quoted(option) + "; try 'kmitocet sample --help'");
+            EXPECT_EQ(error.message, "unknown option " + quoted(option));
+            EXPECT_TRUE(error.pointsToHelp) << option;
         }
     }
 }

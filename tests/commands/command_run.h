@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/command_runner.h"
 #include "commands/crystals_command.h"
 #include "commands/curve_command.h"
 
@@ -15,11 +16,10 @@ struct CommandRun {
     std::string err;
 };
 
-using Command = int (*)(const std::vector<std::string_view>&, std::ostream&, std::ostream&);
-
-inline CommandRun runCommandLine(Command command, const std::vector<std::string_view>& arguments) {
+inline CommandRun runCommandLine(const Command& command,
+                                 const std::vector<std::string_view>& arguments) {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = command(arguments, out, err);
+    const int status = runCommand(command, arguments, out, err);
     return {status, out.str(), err.str()};
 }

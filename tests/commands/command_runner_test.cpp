@@ -12,6 +12,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,6 +32,20 @@ struct FailingOutput : std::streambuf {
     int error;
 };
 
+// A command named `name` that takes no arguments and whose run is `body`.
+std::function<std::string()> probeBody;
+
+std::string probeRun(const CommandArguments&) {
+    return probeBody();
+}
+
+int runProbe(std::string_view name, std::ostream& out, std::ostream& err,
+             std::function<std::string()> body) {
+    probeBody = std::move(body);
+    const Command probe{name, "", {}, {}, [] { return std::string(); }, probeRun};
+    return runCommand(probe, {}, out, err);
+}
+
 TEST(CommandRunner, EachFailureIsOneLineAndItsStatusWithNothingOnStandardOutput) {
     struct Case {
         std::function<std::string()> body;
@@ -40,6 +55,10 @@ TEST(CommandRunner, EachFailureIsOneLineAndItsStatusWithNothingOnStandardOutput)
     const Case cases[] = {
         {[]() -> std::string { throw UsageError{"missing SPEED"}; }, 2,
          "kmitocet curve: missing SPEED\n"},
+        {[]() -> std::string {
+             throw UsageError{"--baud needs a value", true};
+         },
+         2, "kmitocet curve: --baud needs a value; try 'kmitocet curve --help'\n"},
         {[]() -> std::string { throw FileNotWritten{"cannot write 'x'"}; }, 1,
          "kmitocet curve: cannot write 'x'\n"},
         // A fault the model meets is reported as the dialogue reports it.
@@ -54,7 +73,7 @@ TEST(CommandRunner, EachFailureIsOneLineAndItsStatusWithNothingOnStandardOutput)
     for (const Case& c : cases) {
         std::ostringstream out;
         std::ostringstream err;
-        EXPECT_EQ(runCommand("curve", out, err, c.body), c.status) << c.err;
+        EXPECT_EQ(runProbe("curve", out, err, c.body), c.status) << c.err;
         EXPECT_EQ(out.str(), "");
         EXPECT_EQ(err.str(), c.err);
     }
@@ -81,7 +100,7 @@ TEST(CommandRunner, OutputThatCannotBeWrittenIsStatus3WithTheReasonAndAClosedPip
             FailingOutput failing(c.error);
             std::ostream out(&failing);
             std::ostringstream err;
-            EXPECT_EQ(runCommand("crystals", out, err, body), c.status) << c.err;
+            EXPECT_EQ(runProbe("crystals", out, err, body), c.status) << c.err;
             EXPECT_EQ(err.str(), c.err);
         }
     }
@@ -98,7 +117,7 @@ TEST(CommandRunner, AFaultLeftFromBeforeDoesNotCount) {
         checks.store(stored, 5, positions::dialogue::voltage);
         return std::string("ok\n");
     };
-    EXPECT_EQ(runCommand("curve", out, err, body), 0) << err.str();
+    EXPECT_EQ(runProbe("curve", out, err, body), 0) << err.str();
     EXPECT_EQ(out.str(), "ok\n");
 }
 

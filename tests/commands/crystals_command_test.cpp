@@ -95,10 +95,10 @@ TEST(CrystalsCommand, RowsAndHeadAreWhatTheDialogueShows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
-        const CommandRun csv = runCommandLine(runCrystals, {c.speed, c.voltage, "--csv"});
+        const CommandRun csv = runCommandLine(crystalsCommand, {c.speed, c.voltage, "--csv"});
         ASSERT_EQ(csv.status, 0) << csv.err;
         EXPECT_EQ(csv.err, "");
-        const CommandRun run = runCommandLine(runCrystals, {c.speed, c.voltage});
+        const CommandRun run = runCommandLine(crystalsCommand, {c.speed, c.voltage});
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string entries = std::string(c.speed) + "\n" + c.voltage + "\n" + c.menuAnswer;
         const auto rows = csvOf(csv.out).rows;
@@ -124,7 +124,7 @@ TEST(CrystalsCommand, RowsAndHeadAreWhatTheDialogueShows) {
 }
 
 TEST(CrystalsCommand, TheIssuesFiguresFor500At5V) {
-    const CommandRun run = runCommandLine(runCrystals, {"500", "5"});
+    const CommandRun run = runCommandLine(crystalsCommand, {"500", "5"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(headValue(run.out, "optimum frequency"), "17.01601");
     EXPECT_EQ(headValue(run.out, "least current"), "6.574121");
@@ -145,7 +145,7 @@ TEST(CrystalsCommand, TheIssuesFiguresFor500At5V) {
 }
 
 TEST(CrystalsCommand, At3VCrystalsAbove12MHzAreMarkedWithTheRating) {
-    const CommandRun text = runCommandLine(runCrystals, {"500", "3", "--battery", "220"});
+    const CommandRun text = runCommandLine(crystalsCommand, {"500", "3", "--battery", "220"});
     ASSERT_EQ(text.status, 0) << text.err;
     std::vector<std::string> firstWords;
     for (const std::string& line : linesOf(text.out))
@@ -173,7 +173,8 @@ TEST(CrystalsCommand, At3VCrystalsAbove12MHzAreMarkedWithTheRating) {
     EXPECT_NE(std::find(rows.begin(), rows.end(), twelve), rows.end()) << text.out;
     EXPECT_EQ(headValue(text.out, "battery"), "220");
 
-    const CommandRun csv = runCommandLine(runCrystals, {"500", "3", "--csv", "--battery", "220"});
+    const CommandRun csv =
+        runCommandLine(crystalsCommand, {"500", "3", "--csv", "--battery", "220"});
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(linesOf(csv.out).front(),
               "crystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,uart_smod,"
@@ -197,18 +198,18 @@ TEST(CrystalsCommand, TheManualPagesExponentFormIsWhatTheProgramPrints) {
     ASSERT_TRUE(std::regex_search(text, found,
                                   std::regex(R"(exponent form \(\\fB([^\\]*)\\-([0-9]+)\\fP\))")));
     const std::string shown = found[1].str() + "-" + found[2].str();
-    const CommandRun run = runCommandLine(runCrystals, {shown, "5"});
+    const CommandRun run = runCommandLine(crystalsCommand, {shown, "5"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(headValue(run.out, "speed"), shown);
 }
 
 TEST(CrystalsCommand, NoCrystalAboveFullLoad) {
-    const CommandRun run = runCommandLine(runCrystals, {"2000", "5"});
+    const CommandRun run = runCommandLine(crystalsCommand, {"2000", "5"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(headValue(run.out, "search stopped at"), "24.12");
     EXPECT_NE(run.out.find("\nno standard crystal lies above the full-load frequency"),
               std::string::npos);
-    const CommandRun csv = runCommandLine(runCrystals, {"2000", "5", "--csv"});
+    const CommandRun csv = runCommandLine(crystalsCommand, {"2000", "5", "--csv"});
     EXPECT_EQ(csv.out, "crystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,uart_smod,"
                        "uart_error_percent,uart_th1,rated,meets,best,best_rated\n");
     EXPECT_EQ(run.out.find("best"), std::string::npos);
@@ -244,7 +245,7 @@ TEST(CrystalsCommand, TheCrystalToBuyForARateAndAFrame) {
         for (const std::string_view argument : c.arguments)
             name += std::string(argument) + " ";
         SCOPED_TRACE(name);
-        const CommandRun run = runCommandLine(runCrystals, c.arguments);
+        const CommandRun run = runCommandLine(crystalsCommand, c.arguments);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(headValue(run.out, "best crystal"), c.best);
         const bool at3V = c.arguments[1] == "3";
@@ -253,7 +254,7 @@ TEST(CrystalsCommand, TheCrystalToBuyForARateAndAFrame) {
 
         std::vector<std::string_view> csvArguments = c.arguments;
         csvArguments.push_back("--csv");
-        const CommandRun csvRun = runCommandLine(runCrystals, csvArguments);
+        const CommandRun csvRun = runCommandLine(crystalsCommand, csvArguments);
         ASSERT_EQ(csvRun.status, 0) << csvRun.err;
         const Csv csv = csvOf(csvRun.out);
         const std::string rated = at3V ? c.bestRated : c.best;
@@ -267,7 +268,7 @@ TEST(CrystalsCommand, TheCrystalToBuyForARateAndAFrame) {
 
 TEST(CrystalsCommand, TheReloadsOnTheRowsWorkedByHand) {
     const CommandRun run =
-        runCommandLine(runCrystals, {"500", "5", "--baud", "9600", "--frame", "10", "--csv"});
+        runCommandLine(crystalsCommand, {"500", "5", "--baud", "9600", "--frame", "10", "--csv"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Csv csv = csvOf(run.out);
     struct Expected {
@@ -305,7 +306,7 @@ TEST(CrystalsCommand, TheReloadsOnTheRowsWorkedByHand) {
     // The text table: the registers in hex, a figure beyond its tolerance
     // marked, the choice named.
     const CommandRun text =
-        runCommandLine(runCrystals, {"500", "5", "--baud", "9600", "--frame", "10"});
+        runCommandLine(crystalsCommand, {"500", "5", "--baud", "9600", "--frame", "10"});
     ASSERT_EQ(text.status, 0) << text.err;
     std::vector<std::vector<std::string>> lines;
     for (const std::string& line : linesOf(text.out))
@@ -326,7 +327,7 @@ TEST(CrystalsCommand, TheReloadsOnTheRowsWorkedByHand) {
 
     // A reload below 0x1000 keeps its four digits: at 12 MHz a 65 ms frame
     // is 65000 machine cycles, one period, and 65536 - 65000 = 536.
-    const CommandRun low = runCommandLine(runCrystals, {"500", "5", "--frame", "65"});
+    const CommandRun low = runCommandLine(crystalsCommand, {"500", "5", "--frame", "65"});
     ASSERT_EQ(low.status, 0) << low.err;
     std::vector<std::string> twelve;
     for (const std::string& line : linesOf(low.out))
@@ -335,7 +336,8 @@ TEST(CrystalsCommand, TheReloadsOnTheRowsWorkedByHand) {
     ASSERT_EQ(twelve.size(), 12u) << low.out;
     EXPECT_EQ(twelve[8], "0x0218");
     EXPECT_EQ(twelve[9], "1");
-    const CommandRun lowCsv = runCommandLine(runCrystals, {"500", "5", "--frame", "65", "--csv"});
+    const CommandRun lowCsv =
+        runCommandLine(crystalsCommand, {"500", "5", "--frame", "65", "--csv"});
     const Csv table = csvOf(lowCsv.out);
     EXPECT_EQ(table.at(table.rowOf("12"), "frame_reload"), "536");
 }
@@ -343,7 +345,7 @@ TEST(CrystalsCommand, TheReloadsOnTheRowsWorkedByHand) {
 // 100 ms at 24 MHz is 200000 counts: 4 interrupts of 50000, reload 15536.
 // At 16 MHz 133333.3 counts: 3 interrupts of 44444, 10 ppm short.
 TEST(CrystalsCommand, AFrameLongerThanTheTimersPeriod) {
-    const CommandRun run = runCommandLine(runCrystals, {"500", "5", "--frame", "100", "--csv"});
+    const CommandRun run = runCommandLine(crystalsCommand, {"500", "5", "--frame", "100", "--csv"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Csv csv = csvOf(run.out);
     const std::size_t top = csv.rowOf("24");
@@ -360,8 +362,8 @@ TEST(CrystalsCommand, AFrameLongerThanTheTimersPeriod) {
 // below two days the table gives hours.
 TEST(CrystalsCommand, BatteryDaysWithTheBoardAndTheShelf) {
     const CommandRun csvRun =
-        runCommandLine(runCrystals, {"500", "3", "--battery", "220", "--board-ma", "1",
-                                     "--self-discharge", "3", "--csv"});
+        runCommandLine(crystalsCommand, {"500", "3", "--battery", "220", "--board-ma", "1",
+                                         "--self-discharge", "3", "--csv"});
     ASSERT_EQ(csvRun.status, 0) << csvRun.err;
     const Csv csv = csvOf(csvRun.out);
     const std::size_t twelve = csv.rowOf("12");
@@ -369,8 +371,9 @@ TEST(CrystalsCommand, BatteryDaysWithTheBoardAndTheShelf) {
     EXPECT_EQ(csv.at(twelve, "battery_hours"), "59.52778");
     EXPECT_EQ(csv.at(twelve, "battery_days"), "2.480324");
 
-    const CommandRun text = runCommandLine(
-        runCrystals, {"500", "3", "--battery", "220", "--board-ma", "1", "--self-discharge", "3"});
+    const CommandRun text =
+        runCommandLine(crystalsCommand, {"500", "3", "--battery", "220", "--board-ma", "1",
+                                         "--self-discharge", "3"});
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find("  2.480324 d  best rated\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("\nbattery               220 mAh, board 1 mA, self-discharge 3 % a "
@@ -379,34 +382,35 @@ TEST(CrystalsCommand, BatteryDaysWithTheBoardAndTheShelf) {
 
     // 10 mAh over 6.58 mA is 1.52 hours; 320 mAh 2.03 days; 315.84 mAh
     // (48 hours of 6.58 mA) is not below two days.
-    const CommandRun small = runCommandLine(runCrystals, {"500", "5", "--battery", "10"});
+    const CommandRun small = runCommandLine(crystalsCommand, {"500", "5", "--battery", "10"});
     ASSERT_EQ(small.status, 0) << small.err;
     EXPECT_NE(small.out.find("  1.519757 h  best\n"), std::string::npos) << small.out;
-    const CommandRun large = runCommandLine(runCrystals, {"500", "5", "--battery", "320"});
+    const CommandRun large = runCommandLine(crystalsCommand, {"500", "5", "--battery", "320"});
     ASSERT_EQ(large.status, 0) << large.err;
     EXPECT_NE(large.out.find("  2.026342 d  best\n"), std::string::npos) << large.out;
-    const CommandRun edge = runCommandLine(runCrystals, {"500", "5", "--battery", "315.84"});
+    const CommandRun edge = runCommandLine(crystalsCommand, {"500", "5", "--battery", "315.84"});
     ASSERT_EQ(edge.status, 0) << edge.err;
     EXPECT_NE(edge.out.find("  2 d  best\n"), std::string::npos) << edge.out;
 }
 
 // No crystal answers: one line says so, and the command still succeeds.
 TEST(CrystalsCommand, NoStandardCrystalMeetsWhatIsAsked) {
-    const CommandRun none = runCommandLine(runCrystals, {"500", "5", "--baud", "1000000"});
+    const CommandRun none = runCommandLine(crystalsCommand, {"500", "5", "--baud", "1000000"});
     ASSERT_EQ(none.status, 0) << none.err;
     EXPECT_NE(none.out.find("\nno standard crystal makes 1000000 baud within 1 %\n"),
               std::string::npos)
         << none.out;
     EXPECT_EQ(none.out.find("best"), std::string::npos);
-    const CommandRun both = runCommandLine(
-        runCrystals, {"500", "5", "--baud", "1000000", "--frame", "0.01", "--frame-error", "0"});
+    const CommandRun both =
+        runCommandLine(crystalsCommand,
+                       {"500", "5", "--baud", "1000000", "--frame", "0.01", "--frame-error", "0"});
     EXPECT_NE(both.out.find("\nno standard crystal makes 1000000 baud within 1 % and a 0.01 ms "
                             "frame within 0 ppm\n"),
               std::string::npos)
         << both.out;
 
     // 115200 baud is made by 22.1184 MHz only, above the 3 V rating.
-    const CommandRun unrated = runCommandLine(runCrystals, {"500", "3", "--baud", "115200"});
+    const CommandRun unrated = runCommandLine(crystalsCommand, {"500", "3", "--baud", "115200"});
     ASSERT_EQ(unrated.status, 0) << unrated.err;
     EXPECT_EQ(headValue(unrated.out, "best crystal"), "22.1184");
     EXPECT_NE(unrated.out.find("\nbest rated to 12 MHz  none makes 115200 baud within 1 %\n"),
@@ -414,7 +418,7 @@ TEST(CrystalsCommand, NoStandardCrystalMeetsWhatIsAsked) {
         << unrated.out;
 
     // Near full load every crystal listed lies above the rating, asked or not.
-    const CommandRun above = runCommandLine(runCrystals, {"1999", "3"});
+    const CommandRun above = runCommandLine(crystalsCommand, {"1999", "3"});
     ASSERT_EQ(above.status, 0) << above.err;
     EXPECT_EQ(headValue(above.out, "best crystal"), "24");
     EXPECT_NE(

@@ -53,7 +53,7 @@ TEST(CurveCommand, UpToWhereTheSearchStoppedTheRowsAreTheDialoguesTrace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
-        const CommandRun run = runCommandLine(runCurve, {c.speed, c.voltage});
+        const CommandRun run = runCommandLine(curveCommand, {c.speed, c.voltage});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
                   "frequency_mhz,utilisation_percent,current_ma");

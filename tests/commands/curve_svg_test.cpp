@@ -71,7 +71,7 @@ TEST(CurveSvg, RendersAsAPictureOfTheExpectedSizeAndIsWellFormedXml) {
         SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
         const std::string svg = folder.file("curve.svg");
         const std::string png = folder.file("curve.png");
-        const CommandRun run = runCommandLine(runCurve, {c.speed, c.voltage, "--svg", svg});
+        const CommandRun run = runCommandLine(curveCommand, {c.speed, c.voltage, "--svg", svg});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");
@@ -98,7 +98,8 @@ TEST(CurveSvg, RendersAsAPictureOfTheExpectedSizeAndIsWellFormedXml) {
 
 TEST(CurveSvg, StandardCrystalsAreMarkedOnTheCurve) {
     const TemporaryFolder folder;
-    const CommandRun run = runCommandLine(runCurve, {"1000", "5", "--svg", folder.file("c.svg")});
+    const CommandRun run =
+        runCommandLine(curveCommand, {"1000", "5", "--svg", folder.file("c.svg")});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string text = contentsOf(folder.file("c.svg"));
     // Full load is 12 MHz: the nine crystals above it, each with its figures.
@@ -156,7 +157,7 @@ TEST(CurveSvg, TheAxesFitTheCurve) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
         const CommandRun run =
-            runCommandLine(runCurve, {c.speed, c.voltage, "--svg", folder.file("c.svg")});
+            runCommandLine(curveCommand, {c.speed, c.voltage, "--svg", folder.file("c.svg")});
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string text = contentsOf(folder.file("c.svg"));
         const std::vector<Tick> x = ticks(text, "middle");
@@ -189,7 +190,7 @@ TEST(CurveSvg, TheResultsMarkIsThePointItsLabelNames) {
     for (const char* speed : {"500", "0.001", "1000", "1999"}) {
         SCOPED_TRACE(speed);
         const CommandRun run =
-            runCommandLine(runCurve, {speed, "5", "--svg", folder.file("c.svg")});
+            runCommandLine(curveCommand, {speed, "5", "--svg", folder.file("c.svg")});
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string text = contentsOf(folder.file("c.svg"));
         std::smatch circle;
@@ -221,7 +222,7 @@ TEST(CurveSvg, TheResultsMarkIsThePointItsLabelNames) {
                     along(current, std::stod(y.front().label), std::stod(y.back().label),
                           rows.front(), rows.back()),
                     0.11);
-        const CommandRun csv = runCommandLine(runCurve, {speed, "5"});
+        const CommandRun csv = runCommandLine(curveCommand, {speed, "5"});
         ASSERT_EQ(csv.status, 0) << csv.err;
         const std::string row = "\n" + label[2].str() + ",";
         const auto at = csv.out.find(row);
@@ -256,7 +257,7 @@ TEST(CurveSvg, CrowdedCrystalLabelsAreMovedNotDropped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
         const CommandRun run =
-            runCommandLine(runCurve, {c.speed, c.voltage, "--svg", folder.file("c.svg")});
+            runCommandLine(curveCommand, {c.speed, c.voltage, "--svg", folder.file("c.svg")});
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string text = contentsOf(folder.file("c.svg"));
         std::vector<double> places;
@@ -317,7 +318,7 @@ TEST(CurveSvg, TheChosenCrystalsAreMarkedAndNamedInTheLegend) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
         const CommandRun run =
-            runCommandLine(runCurve, {c.speed, c.voltage, "--svg", folder.file("c.svg")});
+            runCommandLine(curveCommand, {c.speed, c.voltage, "--svg", folder.file("c.svg")});
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string text = contentsOf(folder.file("c.svg"));
         struct Crystal {
@@ -390,7 +391,7 @@ TEST(CurveSvg, TheResultsLabelAsDrawnStaysInsideTheFrame) {
         SCOPED_TRACE(speed);
         const TemporaryFolder folder;
         const std::string svg = folder.file("curve.svg");
-        const CommandRun run = runCommandLine(runCurve, {speed, "5", "--svg", svg});
+        const CommandRun run = runCommandLine(curveCommand, {speed, "5", "--svg", svg});
         ASSERT_EQ(run.status, 0) << run.err;
         std::string text = contentsOf(svg);
         std::smatch box;
@@ -421,7 +422,8 @@ TEST(CurveSvg, TheResultsLabelAsDrawnStaysInsideTheFrame) {
 // each pixel once.
 TEST(CurveSvg, CrowdedProbesAreOnePointOfTheLine) {
     const TemporaryFolder folder;
-    const CommandRun run = runCommandLine(runCurve, {"1E-40", "5", "--svg", folder.file("c.svg")});
+    const CommandRun run =
+        runCommandLine(curveCommand, {"1E-40", "5", "--svg", folder.file("c.svg")});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string text = contentsOf(folder.file("c.svg"));
     // Found by hand: std::regex recurses on each character of so long a list.
@@ -441,7 +443,8 @@ TEST(CurveSvg, CrowdedProbesAreOnePointOfTheLine) {
 // The README shows this picture; it must be what the command draws.
 TEST(CurveSvg, TheReadmesPictureIsCurrent) {
     const TemporaryFolder folder;
-    const CommandRun run = runCommandLine(runCurve, {"500", "5", "--svg", folder.file("c.svg")});
+    const CommandRun run =
+        runCommandLine(curveCommand, {"500", "5", "--svg", folder.file("c.svg")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(contentsOf(folder.file("c.svg")) ==
                 contentsOf(std::string(KMITOCET_SOURCE_DIR) + "/docs/curve-500-5V.svg"))
@@ -452,7 +455,7 @@ TEST(CurveSvg, TheReadmesPictureIsCurrent) {
 TEST(CurveSvg, AFileThatCannotBeWrittenIsStatus1AndLeavesNothing) {
     const TemporaryFolder folder;
     const std::string missing = folder.file("no-such-folder/curve.svg");
-    const CommandRun run = runCommandLine(runCurve, {"500", "5", "--svg", missing});
+    const CommandRun run = runCommandLine(curveCommand, {"500", "5", "--svg", missing});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
@@ -462,7 +465,7 @@ TEST(CurveSvg, AFileThatCannotBeWrittenIsStatus1AndLeavesNothing) {
     // then cannot take its place, and is taken away again.
     const std::string taken = folder.file("taken");
     std::filesystem::create_directory(taken);
-    const CommandRun onFolder = runCommandLine(runCurve, {"500", "5", "--svg", taken});
+    const CommandRun onFolder = runCommandLine(curveCommand, {"500", "5", "--svg", taken});
     EXPECT_EQ(onFolder.status, 1);
     EXPECT_EQ(onFolder.out, "");
     EXPECT_EQ(onFolder.err, "kmitocet curve: cannot write '" + taken + "': Is a directory\n");

@@ -5,23 +5,26 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-int runProbe(const std::vector<std::string_view>&, std::ostream&, std::ostream&) {
-    return 0;
+std::string noText() {
+    return "";
+}
+std::string runProbe(const CommandArguments&) {
+    return "";
 }
 
-const std::vector<Subcommand> probeCommands{
-    {"probe", "kmitocet probe SPEED [--csv]", "probe a speed", runProbe},
-    {"sweep-all", "kmitocet sweep-all", "sweep every voltage", runProbe},
-};
+constexpr std::string_view probeOperands[] = {"SPEED"};
+constexpr Option probeOptions[] = {{"--csv", "", "print CSV"}};
+constexpr Command probe{"probe", "probe a speed", probeOperands, probeOptions, noText, runProbe};
+constexpr Command sweepAll{"sweep-all", "sweep every voltage", {}, {}, noText, runProbe};
+constexpr const Command* probeCommands[] = {&probe, &sweepAll};
 
 Invocation read(std::vector<const char*> arguments,
-                const std::vector<Subcommand>& commands = probeCommands) {
+                TableView<const Command*> commands = probeCommands) {
     arguments.insert(arguments.begin(), "kmitocet");
     return readCommandLine(static_cast<int>(arguments.size()), arguments.data(), commands);
 }
@@ -29,12 +32,12 @@ Invocation read(std::vector<const char*> arguments,
 TEST(CommandLine, ACommandGetsTheArgumentsAfterItsNameAsTheyStand) {
     const Invocation invocation = read({"sweep-all", "500", "", "--help", "-"});
     ASSERT_EQ(invocation.kind, Invocation::Kind::Command);
-    EXPECT_EQ(invocation.command, &probeCommands[1]);
+    EXPECT_EQ(invocation.command, &sweepAll);
     EXPECT_EQ(invocation.arguments, (std::vector<std::string_view>{"500", "", "--help", "-"}));
 
     const Invocation alone = read({"probe"});
     ASSERT_EQ(alone.kind, Invocation::Kind::Command);
-    EXPECT_EQ(alone.command, &probeCommands[0]);
+    EXPECT_EQ(alone.command, &probe);
     EXPECT_TRUE(alone.arguments.empty());
 }
 
@@ -50,7 +53,7 @@ TEST(CommandLine, OnlyACommandsWholeNameChoosesIt) {
 
 TEST(CommandLine, HelpListsEachCommandsUsageAndSummaryInTableOrder) {
     const std::string help = read({"--help"}).out;
-    const std::size_t probeUsage = help.find("\n       kmitocet probe SPEED [--csv]\n");
+    const std::size_t probeUsage = help.find("\n       kmitocet probe SPEED [OPTION]...\n");
     const std::size_t sweepUsage = help.find("\n       kmitocet sweep-all\n");
     ASSERT_NE(probeUsage, std::string::npos) << help;
     ASSERT_NE(sweepUsage, std::string::npos) << help;
