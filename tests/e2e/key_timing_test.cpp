@@ -90,13 +90,7 @@ std::optional<std::size_t> rowStarting(const PaneState& pane, std::string_view t
     return ::testing::AssertionSuccess();
 }
 
-class KeyTiming : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!e2e::onPath("tmux"))
-            GTEST_SKIP() << "tmux is not on PATH";
-    }
-};
+using KeyTiming = e2e::TmuxTest;
 
 // ---------------------------------------------------------------------------
 // Keys that tmux sends in one go, as fast typing or a paste brings them.

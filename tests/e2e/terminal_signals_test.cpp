@@ -25,11 +25,11 @@ bool showsSpeedPrompt(const PaneState& state) {
     return false;
 }
 
+using TerminalSignals = e2e::TmuxTest;
+
 // The ending signals the tests of the ways out do not send; every one of
 // them left unhandled would end the process with the terminal still raw.
-TEST(TerminalSignals, EveryEndingSignalGivesTheTerminalBackFirst) {
-    if (!e2e::onPath("tmux"))
-        GTEST_SKIP() << "tmux is not on PATH";
+TEST_F(TerminalSignals, EveryEndingSignalGivesTheTerminalBackFirst) {
     std::vector<int> sent{SIGUSR2, SIGVTALRM, SIGPROF, SIGXFSZ, SIGIO, SIGSTKFLT, SIGPWR};
     // The emulator moves each real-time signal sent to it onto a higher one
     // of the host, keeping the lowest for its own use: the last has none to

@@ -242,13 +242,15 @@ const Script clearedThenTypical = {text("500"),  key("Enter"), settle(),    text
 const std::string shellLine = "echo '$ kmitocet'";
 const Script toChosenFrequency = {text("500"), key("Enter"), text("5"), key("Enter")};
 
-class TerminalTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!e2e::onPath("tmux"))
-            GTEST_SKIP() << "tmux is not on PATH";
-    }
-};
+using TerminalTest = e2e::TmuxTest;
+
+// The program on a terminal of `columns` x `rows`.
+ProgramInPane::Options sized(int columns, int rows) {
+    ProgramInPane::Options options;
+    options.pane.columns = columns;
+    options.pane.rows = rows;
+    return options;
+}
 
 // The program run with support/io_on_cue.cpp preloaded, cued by `cue`.
 std::string withCue(const std::string& cue) {
@@ -281,10 +283,8 @@ class TerminalScreen : public TerminalTest, public ::testing::WithParamInterface
 TEST_P(TerminalScreen, MatchesTheModelForTheSameKeys) {
     const ScreenCase& c = GetParam();
     const bool utf8 = std::string_view(c.locale) != "C";
-    ProgramInPane::Options options;
+    ProgramInPane::Options options = sized(c.size.columns, c.size.rows);
     options.pane.locale = c.locale;
-    options.pane.columns = c.size.columns;
-    options.pane.rows = c.size.rows;
     options.setUp = c.setUp;
     ProgramInPane run(KMITOCET_BINARY, options);
     ASSERT_TRUE(atSpeedPrompt(run.pane(), utf8, c.size));
@@ -1168,6 +1168,19 @@ std::vector<std::string> terminalRows(const std::string& text, int columns, int 
     return shownRows;
 }
 
+// Where the transcript stands on a small terminal: the row holding `text`.
+std::optional<std::size_t> rowWith(const PaneState& state, std::string_view text) {
+    for (std::size_t i = state.rows.size(); i-- > 0;)
+        if (state.rows[i].find(text) != std::string::npos)
+            return i;
+    return std::nullopt;
+}
+
+// Once a row of the pane holds `text`, wherever the output has moved it.
+bool showsRowWith(const TmuxSession& pane, std::string_view text, PaneState& last) {
+    return pane.waitFor([&](const PaneState& s) { return rowWith(s, text).has_value(); }, last);
+}
+
 struct SmallCase {
     const char* name;
     int columns;
@@ -1184,9 +1197,7 @@ class SmallTerminal : public TerminalTest, public ::testing::WithParamInterface<
 
 TEST_P(SmallTerminal, ShowsTheEntryAsTypedAndEndsHoldingTheTranscript) {
     const SmallCase& c = GetParam();
-    ProgramInPane::Options options;
-    options.pane.columns = c.columns;
-    options.pane.rows = c.rows;
+    ProgramInPane::Options options = sized(c.columns, c.rows);
     options.environment = c.environment;
     options.setUp = c.setUp;
     ProgramInPane run(KMITOCET_BINARY, options);
@@ -1214,15 +1225,7 @@ TEST_P(SmallTerminal, ShowsTheEntryAsTypedAndEndsHoldingTheTranscript) {
 
     // Each entry once its prompt shows, as one types who reads the screen:
     // keys typed ahead of a prompt are echoed where the output then stands.
-    const auto prompted = [&](std::string_view text) {
-        return pane.waitFor(
-            [&](const PaneState& s) {
-                return std::any_of(s.rows.begin(), s.rows.end(), [&](const std::string& row) {
-                    return row.find(text) != std::string::npos;
-                });
-            },
-            last);
-    };
+    const auto prompted = [&](std::string_view text) { return showsRowWith(pane, text, last); };
     const std::string_view keys = "500\n5\n12\n1\n";
     pane.press("Enter");
     ASSERT_TRUE(prompted("5V)")) << last.describe();
@@ -1254,26 +1257,13 @@ INSTANTIATE_TEST_SUITE_P(
         SmallCase{"OddSettingsFound", 80, 23, "", "stty -echoe -icrnl -onlcr ixon isig"}),
     [](const ::testing::TestParamInfo<SmallCase>& info) { return std::string(info.param.name); });
 
-// Where the transcript stands on a small terminal: the row holding `text`.
-std::optional<std::size_t> rowWith(const PaneState& state, std::string_view text) {
-    for (std::size_t i = state.rows.size(); i-- > 0;)
-        if (state.rows[i].find(text) != std::string::npos)
-            return i;
-    return std::nullopt;
-}
-
 // Keys typed while output is written stay unseen until their prompt, where
 // the transcript shows them; the end leaves the cursor on a line of its own.
 TEST_F(TerminalTest, SmallTerminalShowsKeysTypedDuringOutputAtTheirPrompts) {
-    ProgramInPane::Options options;
-    options.pane.columns = 60;
-    options.pane.rows = 15;
-    ProgramInPane run(KMITOCET_BINARY, options);
+    ProgramInPane run(KMITOCET_BINARY, sized(60, 15));
     TmuxSession& pane = run.pane();
     PaneState last;
-    const auto prompted = [&](std::string_view text) {
-        return pane.waitFor([&](const PaneState& s) { return rowWith(s, text).has_value(); }, last);
-    };
+    const auto prompted = [&](std::string_view text) { return showsRowWith(pane, text, last); };
     ASSERT_TRUE(prompted("rychlost")) << last.describe();
     pane.type("1E-40");
     pane.press("Enter");
@@ -1318,15 +1308,10 @@ TEST_F(TerminalTest, SmallTerminalShowsKeysTypedDuringOutputAtTheirPrompts) {
 // their own prompt shows them too, so the screen reads right from it on, and
 // the shell's prompt starts a line of its own.
 TEST_F(TerminalTest, SmallTerminalShowsAnEntryTypedAtAnEarlierPromptAtItsOwn) {
-    ProgramInPane::Options options;
-    options.pane.columns = 60;
-    options.pane.rows = 15;
-    ProgramInPane run(KMITOCET_BINARY, options);
+    ProgramInPane run(KMITOCET_BINARY, sized(60, 15));
     TmuxSession& pane = run.pane();
     PaneState last;
-    const auto prompted = [&](std::string_view text) {
-        return pane.waitFor([&](const PaneState& s) { return rowWith(s, text).has_value(); }, last);
-    };
+    const auto prompted = [&](std::string_view text) { return showsRowWith(pane, text, last); };
     ASSERT_TRUE(prompted("rychlost")) << last.describe();
     pane.type("500");
     pane.press("Enter");
@@ -1351,8 +1336,7 @@ TEST_F(TerminalTest, SmallTerminalShowsAnEntryTypedAtAnEarlierPromptAtItsOwn) {
 TEST_F(TerminalTest, SmallTerminalShowsNoKeyTypedBeforeTheFirstPrompt) {
     if (KMITOCET_UNDER_EMULATOR)
         GTEST_SKIP() << "the emulator does not preload a library into the program";
-    ProgramInPane::Options options;
-    options.pane.rows = 23;
+    ProgramInPane::Options options = sized(80, 23);
     options.environment = withCue("KMITOCET_STOP_AT_SETTINGS=1");
     ProgramInPane run(KMITOCET_BINARY, options);
     TmuxSession& pane = run.pane();
@@ -1369,19 +1353,13 @@ TEST_F(TerminalTest, SmallTerminalShowsNoKeyTypedBeforeTheFirstPrompt) {
     EXPECT_EQ(typed.rows, std::vector<std::string>(23)) << typed.describe();
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
     PaneState last;
-    ASSERT_TRUE(
-        pane.waitFor([&](const PaneState& s) { return rowWith(s, "5V)").has_value(); }, last))
-        << last.describe();
+    ASSERT_TRUE(showsRowWith(pane, "5V)", last)) << last.describe();
     pane.type("5");
     pane.press("Enter");
-    ASSERT_TRUE(pane.waitFor(
-        [&](const PaneState& s) { return rowWith(s, "zadej zvoleny").has_value(); }, last))
-        << last.describe();
+    ASSERT_TRUE(showsRowWith(pane, "zadej zvoleny", last)) << last.describe();
     pane.type("12");
     pane.press("Enter");
-    ASSERT_TRUE(pane.waitFor(
-        [&](const PaneState& s) { return rowWith(s, "0 = opakuj").has_value(); }, last))
-        << last.describe();
+    ASSERT_TRUE(showsRowWith(pane, "0 = opakuj", last)) << last.describe();
     pane.type("1");
     pane.press("Enter");
     ASSERT_TRUE(run.waitForEnd()) << pane.state().describe();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -30,6 +32,16 @@ struct CommandResult {
 CommandResult runCommand(const std::vector<std::string>& argv, const std::string& stdinPath = {});
 
 bool onPath(std::string_view program);
+
+// The tests that need tmux, skipped where it is not installed: a machine
+// without it says so instead of failing every one of them.
+class TmuxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!onPath("tmux"))
+            GTEST_SKIP() << "tmux is not on PATH";
+    }
+};
 
 // Polls every 20 ms until the condition holds; false on the timeout.
 bool pollUntil(const std::function<bool()>& condition, milliseconds timeout = defaultTimeout);
