@@ -26,20 +26,16 @@ public:
 
 protected:
     CheckPoints() = default;
-    // For a class that is told of every check point, with a fault or not.
-    explicit CheckPoints(bool toldOfEvery) : toldOfEvery_(toldOfEvery) {}
     ~CheckPoints() = default;
 
-    // Called at a check point with a fault pending (at every one, for a
-    // class told of every one), the fault still pending. What it does then
-    // is all that tells the dialogue, the commands and the tests apart.
+    // Called at a check point with a fault pending, the fault still
+    // pending. What it does then is all that tells the dialogue, the
+    // commands and the tests apart.
     virtual void checkPointReached(int position) = 0;
 
 private:
     void check(int position) {
-        if (__builtin_expect(toldOfEvery_ || pendingFault() != RunError::None, 0))
+        if (__builtin_expect(pendingFault() != RunError::None, 0))
             checkPointReached(position);
     }
-
-    bool toldOfEvery_ = false;
 };

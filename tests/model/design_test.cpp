@@ -30,6 +30,7 @@ struct ThreeSupplyLinesTest : ::testing::Test {
         state.supplyVoltage = voltage;
         state.averageCurrent = 99;
         model.trail.clear();
+        model.traceEveryCheckPoint();
         SupplyCurrentModel::evaluate(state, model, 12, threeLines, threeLinesAt);
     }
 };

@@ -112,6 +112,7 @@ TEST_F(FrequencySearchTest, StoresDecisionsAndProbesInTheirOrder) {
     for (const Case& c : cases) {
         model = ModelHarness{};
         model.probeLimit = 1000;
+        model.traceEveryCheckPoint();
         try {
             model.search(c.speed, c.voltage);
         } catch (const ProbeLimitReached&) {

@@ -27,16 +27,29 @@ struct Probe {
 };
 
 // The model with nothing around it: no screen, check points that throw at
-// the first fault, every probe kept, and a trail of the positions passed and
+// the first fault, every probe kept, and a trail of the positions told and
 // the probes reported, in the order they happened ("905 912 ... probe ...").
+//
+// A check point tells of nothing but a pending fault, so for a trail of
+// every position passed the harness keeps a fault of its own pending
+// (traceEveryCheckPoint) and goes on where it finds that one. A real fault
+// is not recorded behind it: a traced run is one that must not fault, and
+// the untraced harness is the one that sees where a fault is reported.
 class ModelHarness final : public CheckPoints, public ProbeObserver {
 public:
+    // Not a fault the arithmetic records.
+    static constexpr RunError tracing = static_cast<RunError>(0xFFFF);
+
     ModelState state;
     std::vector<Probe> probes;
     std::string trail;
     std::size_t probeLimit = std::numeric_limits<std::size_t>::max();
 
-    ModelHarness() : CheckPoints(true) {}
+    // Until clearPendingFault(): every check point adds its position.
+    void traceEveryCheckPoint() {
+        clearPendingFault();
+        recordArithmeticFault(tracing);
+    }
 
     void probed(SingleReal frequency, SingleReal current) override {
         if (probes.size() == probeLimit)
@@ -57,9 +70,9 @@ private:
     void checkPointReached(int position) override {
         trail += std::to_string(position) + ' ';
         const RunError fault = pendingFault();
-        if (fault != RunError::None) {
-            clearPendingFault();
-            throw CheckPointFault{fault, position};
-        }
+        if (fault == tracing)
+            return;
+        clearPendingFault();
+        throw CheckPointFault{fault, position};
     }
 };

@@ -88,6 +88,7 @@ TEST_F(SupplyCurrentModelTest, EachVoltageStoresAndDecidesAtItsOwnPositions) {
     };
     for (const Case& c : cases) {
         model.trail.clear();
+        model.traceEveryCheckPoint();
         state.averageCurrent = 99;
         evaluate(0.5f, c.voltage, 12);
         EXPECT_EQ(model.trail, c.trail) << c.voltage;
