@@ -7,10 +7,6 @@
 #include <string_view>
 #include <vector>
 
-// The program's table of commands beside the dialogue, in the order
-// --help lists them (subcommands.cpp).
-TableView<const Command*> subcommands();
-
 // What the arguments ask for, decided before anything is set up, so that
 // help, the version and a refusal never touch the terminal.
 struct Invocation {
@@ -27,5 +23,6 @@ struct Invocation {
     std::vector<std::string_view> arguments;
 };
 
-// argv as main gets it.
+// argv as main gets it, and the program's table of commands beside the
+// dialogue, in the order --help lists them.
 Invocation readCommandLine(int argc, const char* const* argv, TableView<const Command*> commands);

@@ -1,5 +1,7 @@
 #include "commands/command_options.h"
 #include "commands/command_runner.h"
+#include "commands/crystals_command.h"
+#include "commands/curve_command.h"
 #include "console/fd_write.h"
 #include "dialogue/run_program.h"
 #include "host/command_line.h"
@@ -21,6 +23,11 @@
 extern char** environ;
 
 namespace {
+
+// Every command beside the dialogue is one row here, in the order --help
+// lists them; the command line and its help take them from this table
+// alone, and each row from beside its command's code.
+constexpr const Command* commands[] = {&crystalsCommand, &curveCommand};
 
 // What the run needs beyond what start-up builds: its output batches, the
 // exceptions that end it, the numbers it formats. Checked at start, since a
@@ -140,7 +147,7 @@ int main(int argc, char** argv) {
         return outOfMemoryStatus;
     }
     try {
-        const Invocation invocation = readCommandLine(argc, argv, subcommands());
+        const Invocation invocation = readCommandLine(argc, argv, commands);
         switch (invocation.kind) {
         case Invocation::Kind::Dialogue: break; // as for no arguments
         case Invocation::Kind::Answer: return deliver(invocation);
