@@ -3,12 +3,12 @@
 #include "runtime/exact_integer.h"
 #include "runtime/real_arithmetic.h"
 #include "support/extended_values.h"
+#include "support/random_extended.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -70,25 +70,10 @@ std::string hex(ExtendedReal value) {
     return out.str();
 }
 
-ExtendedReal fromBits(std::uint64_t significand, unsigned biasedExponent) {
-    unsigned char raw[sizeof(ExtendedReal)] = {};
-    std::memcpy(raw, &significand, sizeof significand);
-    raw[8] = static_cast<unsigned char>(biasedExponent);
-    raw[9] = static_cast<unsigned char>(biasedExponent >> 8);
-    ExtendedReal value;
-    std::memcpy(&value, raw, sizeof value);
-    return value;
-}
-
 // Any finite positive 80-bit value, exponents spread evenly.
 ExtendedReal randomValue(std::mt19937_64& random) {
-    const unsigned biased = static_cast<unsigned>(random() % 32767);
-    std::uint64_t significand = random();
-    if (biased == 0)
-        significand = (significand >> 1) >> (random() % 63);
-    else
-        significand |= std::uint64_t{1} << 63;
-    return significand == 0 ? 1 : fromBits(significand, biased);
+    const ExtendedBits bits = randomFiniteBits(random);
+    return bits.significand == 0 ? 1 : extendedFromBits(bits);
 }
 
 // The scaled value is within two units of its fraction's last bit of the

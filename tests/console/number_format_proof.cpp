@@ -13,6 +13,7 @@
 #include "console/number_format.h"
 #include "printf_number_format.h"
 #include "support/extended_values.h"
+#include "support/random_extended.h"
 
 #include <algorithm>
 #include <atomic>
@@ -172,13 +173,7 @@ void phase(const char* what, std::uint64_t count, int threads,
 }
 
 long double fromBits(std::uint64_t significand, unsigned biasedExponent) {
-    unsigned char raw[sizeof(long double)] = {};
-    std::memcpy(raw, &significand, sizeof significand);
-    raw[8] = static_cast<unsigned char>(biasedExponent);
-    raw[9] = static_cast<unsigned char>(biasedExponent >> 8);
-    long double value;
-    std::memcpy(&value, raw, sizeof value);
-    return value;
+    return hostLongDouble(ExtendedBits{significand, static_cast<std::uint16_t>(biasedExponent)});
 }
 
 // The value and its neighbours up to `ulps` away on either side.
@@ -252,14 +247,9 @@ int main(int argc, char** argv) {
 
     phase("random 80-bit patterns", scaled(2000000), threads, [&](std::uint64_t i, Tally& tally) {
         std::mt19937_64 random = generator(i, 1);
-        const unsigned biased = static_cast<unsigned>(random() % 32767);
-        std::uint64_t significand = random();
-        if (biased == 0)
-            significand = (significand >> 1) >> (random() % 63);
-        else
-            significand |= std::uint64_t{1} << 63;
-        if (significand != 0)
-            check(fromBits(significand, biased), tally);
+        const ExtendedBits bits = randomFiniteBits(random);
+        if (bits.significand != 0)
+            check(hostLongDouble(bits), tally);
     });
 
     // The integers 10a + 5 with a = D * 10^11 + 49999999999: exact ties of
@@ -317,11 +307,7 @@ int main(int argc, char** argv) {
               std::mt19937_64 random = generator(i, 4);
               static constexpr unsigned extremes[] = {0, 0, 0, 1, 2, 32764, 32765, 32766};
               const unsigned biased = extremes[random() % 8];
-              std::uint64_t significand = random();
-              if (biased == 0)
-                  significand >>= 1 + random() % 63;
-              else
-                  significand |= std::uint64_t{1} << 63;
+              const std::uint64_t significand = randomSignificand(random, biased);
               if (significand != 0)
                   check(fromBits(significand, biased), tally);
               // Few significant bits: values with short expansions.
