@@ -49,63 +49,83 @@ extern "C" void restoreAndDie(int signal) {
     ::raise(signal);
 }
 
-void take(int signal, struct sigaction& action) {
+// Set while the first install runs: each call that sets our handler reads
+// the disposition it replaces, and one the parent set to be ignored is put
+// back at once, in half the calls of asking first.
+bool firstInstall = false;
+
+// `parentMayIgnore`: a signal found ignored at start stays ignored.
+void take(int signal, struct sigaction& action, bool parentMayIgnore) {
     if (sigismember(&ignoredWhenStarted, signal) == 1)
         return;
     // The recording handlers never interleave.
     action.sa_mask = handled;
     // No SA_RESTART: a blocked read or write comes back with EINTR, so the
     // main loop sees what arrived.
-    sigaction(signal, &action, nullptr);
+    if (!firstInstall || !parentMayIgnore) {
+        sigaction(signal, &action, nullptr);
+        return;
+    }
+    struct sigaction found {};
+    if (sigaction(signal, &action, &found) == 0 && found.sa_handler == SIG_IGN) {
+        sigaction(signal, &found, nullptr);
+        sigaddset(&ignoredWhenStarted, signal);
+    }
 }
 
-void handle(int signal, void (*handler)(int), int flags) {
+void handle(int signal, void (*handler)(int), int flags, bool parentMayIgnore = true) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
-    take(signal, action);
+    take(signal, action, parentMayIgnore);
 }
 
 void handle(int signal, void (*handler)(int, siginfo_t*, void*)) {
     struct sigaction action {};
     action.sa_sigaction = handler;
     action.sa_flags = SA_SIGINFO;
-    take(signal, action);
+    take(signal, action, true);
 }
 
-void noteIfIgnored(int signal) {
-    struct sigaction found {};
-    if (sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN)
-        sigaddset(&ignoredWhenStarted, signal);
+void installHandlers() {
+    ending_signals::forEachRequest([](int signal) { handle(signal, recordTermination); });
+    handle(SIGTSTP, recordStop, 0);
+    handle(SIGCONT, recordContinue, 0, false);
+    handle(SIGWINCH, recordResize, 0, false);
+    for (const int signal : ending_signals::crashes)
+        handle(signal, restoreAndDie, SA_RESETHAND | SA_NODEFER);
 }
 
-void noteStart() {
+// The first install: the mask every handler runs under is known before any
+// is set. The signals are blocked meanwhile, so that one that comes between
+// our handler set and an ignoring put back waits, and is dropped once it
+// is ignored again.
+void installFirst() {
     sigemptyset(&ignoredWhenStarted);
     sigemptyset(&handled);
-    ending_signals::forEachRequest([](int signal) {
-        noteIfIgnored(signal);
-        sigaddset(&handled, signal);
-    });
-    for (const int signal : ending_signals::crashes)
-        noteIfIgnored(signal);
-    noteIfIgnored(SIGTSTP);
+    ending_signals::forEachRequest([](int signal) { sigaddset(&handled, signal); });
     for (const int signal : {SIGTSTP, SIGCONT, SIGWINCH})
         sigaddset(&handled, signal);
+    sigset_t blocked = handled;
+    for (const int signal : ending_signals::crashes)
+        sigaddset(&blocked, signal);
+    sigset_t outside;
+    sigprocmask(SIG_BLOCK, &blocked, &outside);
+    firstInstall = true;
+    installHandlers();
+    firstInstall = false;
+    sigprocmask(SIG_SETMASK, &outside, nullptr);
 }
 
 } // namespace
 
 void install() {
-    if (!startSeen) {
-        noteStart();
+    if (startSeen) {
+        installHandlers();
+    } else {
+        installFirst();
         startSeen = true;
     }
-    ending_signals::forEachRequest([](int signal) { handle(signal, recordTermination); });
-    handle(SIGTSTP, recordStop, 0);
-    handle(SIGCONT, recordContinue, 0);
-    handle(SIGWINCH, recordResize, 0);
-    for (const int signal : ending_signals::crashes)
-        handle(signal, restoreAndDie, SA_RESETHAND | SA_NODEFER);
     // A closed pipe is seen as EPIPE from write and ends the run quietly.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
