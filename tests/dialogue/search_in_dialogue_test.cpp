@@ -1,36 +1,19 @@
 // The frequency search as the dialogue runs it: its trace lines, its faults
 // reported by the frame, and what the dialogue makes of each outcome.
-#include "console/output_sink.h"
-#include "runtime/run_end.h"
 #include "support/scripted_run.h"
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace {
 
-// Goes away, as a reader of a pipe may, once a run has written far more
-// than any search that ends: a search that never ends then fails its test
-// instead of filling the memory.
-struct BoundedSink : OutputSink {
-    static constexpr std::size_t limit = 4 << 20;
-    std::string text;
-    void write(std::string_view bytes) override {
-        if (text.size() + bytes.size() > limit)
-            throw OutputClosed{};
-        text += bytes;
-    }
-};
-
+// The output goes away once a run has written far more than any search
+// that ends: a search that never ends then fails its test instead of
+// filling the memory.
 TranscriptRun boundedTranscript(std::string_view input) {
-    BoundedSink sink;
-    TranscriptRun run;
-    run.outcome = runTranscriptInto(sink, input);
-    run.text = sink.text;
-    return run;
+    return runTranscript(input, 4 << 20);
 }
 
 constexpr std::string_view voltagePrompt = "zadej napajeci napeti (3 nebo 5V)                    ";

@@ -5,6 +5,8 @@
 #include "console/transcript_backend.h"
 #include "dialogue/run_program.h"
 
+#include <utility>
+
 ScriptedKeyboard::ScriptedKeyboard(std::string_view bytes) {
     PipeKeyDecoder decoder;
     for (const char c : bytes)
@@ -21,18 +23,15 @@ Key ScriptedKeyboard::nextKey() {
     return keys_[next_++];
 }
 
-Outcome runTranscriptInto(OutputSink& sink, std::string_view input) {
+TranscriptRun runTranscript(std::string_view input, std::size_t limit) {
+    StringSink sink;
+    sink.limit = limit;
     TranscriptBackend backend(sink);
     Screen screen(80, backend);
     ScriptedKeyboard keyboard(input);
-    return runProgram(screen, keyboard);
-}
-
-TranscriptRun runTranscript(std::string_view input) {
-    StringSink sink;
     TranscriptRun run;
-    run.outcome = runTranscriptInto(sink, input);
-    run.text = sink.text;
+    run.outcome = runProgram(screen, keyboard);
+    run.text = std::move(sink.text);
     return run;
 }
 

@@ -3,15 +3,23 @@
 #include "console/keyboard.h"
 #include "console/output_sink.h"
 #include "runtime/outcome.h"
+#include "runtime/run_end.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Output captured in a string.
+// Output captured in a string. Past `limit` bytes it goes away, as the
+// reader of a pipe may, for a run that could write without end.
 struct StringSink : OutputSink {
     std::string text;
-    void write(std::string_view bytes) override { text += bytes; }
+    std::size_t limit = std::string::npos;
+    void write(std::string_view bytes) override {
+        if (bytes.size() > limit - text.size())
+            throw OutputClosed{};
+        text += bytes;
+    }
 };
 
 // Keys given in advance, then the end of input.
@@ -40,10 +48,9 @@ struct TranscriptRun {
     std::string text;
 };
 
-// The whole program on a transcript, fed `input` as through a pipe.
-TranscriptRun runTranscript(std::string_view input);
-// The same into a sink of the test's own.
-Outcome runTranscriptInto(OutputSink& sink, std::string_view input);
+// The whole program on a transcript, fed `input` as through a pipe; the
+// output goes away past `limit` bytes, as StringSink's does.
+TranscriptRun runTranscript(std::string_view input, std::size_t limit = std::string::npos);
 
 struct ScreenRun {
     Outcome outcome;
