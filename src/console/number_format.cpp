@@ -78,7 +78,10 @@ char* putZero(char* at) {
     return at + 3;
 }
 
-char* putNumber(char* at, bool negative, decimal_scaling::SevenDigits rounded) {
+// Inlined into each entry, so that the digits reach it in registers and
+// each number is one call: this is half the work of a trace line.
+[[gnu::always_inline]] inline char* putNumber(char* at, bool negative,
+                                              decimal_scaling::SevenDigits rounded) {
     // 0.d1d2...dn x 10^e, trailing zeros dropped: d1 the lowest byte of d.
     const std::uint64_t d = digitBytes(rounded.digits);
     // The digits that are not '0' end at the highest byte left set here;
