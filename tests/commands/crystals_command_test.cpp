@@ -4,12 +4,11 @@
 
 #include "commands/command_run.h"
 #include "commands/dialogue_figures.h"
+#include "support/file_contents.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -192,8 +191,7 @@ TEST(CrystalsCommand, At3VCrystalsAbove12MHzAreMarkedWithTheRating) {
 // The manual page's example of the exponent form is what the program
 // prints for that number.
 TEST(CrystalsCommand, TheManualPagesExponentFormIsWhatTheProgramPrints) {
-    std::ifstream page(std::string(KMITOCET_SOURCE_DIR) + "/docs/kmitocet.1.in");
-    const std::string text{std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
+    const std::string text = contentsOf(std::string(KMITOCET_SOURCE_DIR) + "/docs/kmitocet.1.in");
     std::smatch found;
     ASSERT_TRUE(std::regex_search(text, found,
                                   std::regex(R"(exponent form \(\\fB([^\\]*)\\-([0-9]+)\\fP\))")));

@@ -3,6 +3,7 @@
 
 #include "commands/command_run.h"
 #include "commands/temporary_folder.h"
+#include "support/file_contents.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string contentsOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 bool toolInstalled(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -38,6 +33,19 @@ std::pair<std::uint32_t, std::uint32_t> pngSize(const std::string& png) {
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(png.substr(12, 4), "IHDR");
     return {bigEndian(16), bigEndian(20)};
+}
+
+// The picture `curve SPEED VOLTAGE --svg FILE` draws, read back from its
+// file.
+::testing::AssertionResult drawn(std::string_view speed, std::string_view voltage,
+                                 std::string& svg) {
+    const TemporaryFolder folder;
+    const std::string file = folder.file("c.svg");
+    const CommandRun run = runCommandLine(curveCommand, {speed, voltage, "--svg", file});
+    if (run.status != 0)
+        return ::testing::AssertionFailure() << "status " << run.status << ": " << run.err;
+    svg = contentsOf(file);
+    return ::testing::AssertionSuccess();
 }
 
 TEST(CurveSvg, RendersAsAPictureOfTheExpectedSizeAndIsWellFormedXml) {
@@ -97,11 +105,8 @@ TEST(CurveSvg, RendersAsAPictureOfTheExpectedSizeAndIsWellFormedXml) {
 }
 
 TEST(CurveSvg, StandardCrystalsAreMarkedOnTheCurve) {
-    const TemporaryFolder folder;
-    const CommandRun run =
-        runCommandLine(curveCommand, {"1000", "5", "--svg", folder.file("c.svg")});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::string text = contentsOf(folder.file("c.svg"));
+    std::string text;
+    ASSERT_TRUE(drawn("1000", "5", text));
     // Full load is 12 MHz: the nine crystals above it, each with its figures.
     std::size_t marks = 0;
     for (auto at = text.find("</title></circle>"); at != std::string::npos;
@@ -153,13 +158,10 @@ TEST(CurveSvg, TheAxesFitTheCurve) {
         // The least current .2521817 mA, with room for the label below it.
         {"0.001", "3", {"0", "26"}, {"0", "2"}, "dashed: 12 MHz"},
     };
-    const TemporaryFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
-        const CommandRun run =
-            runCommandLine(curveCommand, {c.speed, c.voltage, "--svg", folder.file("c.svg")});
-        ASSERT_EQ(run.status, 0) << run.err;
-        const std::string text = contentsOf(folder.file("c.svg"));
+        std::string text;
+        ASSERT_TRUE(drawn(c.speed, c.voltage, text));
         const std::vector<Tick> x = ticks(text, "middle");
         const std::vector<Tick> y = ticks(text, "end");
         ASSERT_FALSE(x.empty());
@@ -184,15 +186,12 @@ TEST(CurveSvg, TheResultsMarkIsThePointItsLabelNames) {
     const std::regex mark(R"re(<circle cx="([-0-9.]+)" cy="([-0-9.]+)" r="5" )re");
     const std::regex named(R"re(>least current (?:up to 24 MHz: )?([^ ]+) mA at ([^ ]+) MHz<)re"
                            R"re(.*(?:optimum|stopped at) ([^ ]+) MHz)re");
-    const TemporaryFolder folder;
     // The least current in the middle, near the left edge, near 24 MHz,
     // and where full load is the probe before 24 MHz.
     for (const char* speed : {"500", "0.001", "1000", "1999"}) {
         SCOPED_TRACE(speed);
-        const CommandRun run =
-            runCommandLine(curveCommand, {speed, "5", "--svg", folder.file("c.svg")});
-        ASSERT_EQ(run.status, 0) << run.err;
-        const std::string text = contentsOf(folder.file("c.svg"));
+        std::string text;
+        ASSERT_TRUE(drawn(speed, "5", text));
         std::smatch circle;
         std::smatch label;
         ASSERT_TRUE(std::regex_search(text, circle, mark));
@@ -253,13 +252,10 @@ TEST(CurveSvg, CrowdedCrystalLabelsAreMovedNotDropped) {
     // At .001 every crystal is above full load, 3.579545 to 5 MHz in 42
     // pixels; at 500, 9.8304 and 10, 12 and 12.288 are 6 and 10 pixels apart.
     const Case cases[] = {{"0.001", "3", 27, "16"}, {"500", "5", 16, "16"}, {"1000", "5", 9, "24"}};
-    const TemporaryFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
-        const CommandRun run =
-            runCommandLine(curveCommand, {c.speed, c.voltage, "--svg", folder.file("c.svg")});
-        ASSERT_EQ(run.status, 0) << run.err;
-        const std::string text = contentsOf(folder.file("c.svg"));
+        std::string text;
+        ASSERT_TRUE(drawn(c.speed, c.voltage, text));
         std::vector<double> places;
         bool aloneSeen = false;
         for (std::sregex_iterator at(text.begin(), text.end(), mark), end; at != end; ++at) {
@@ -314,13 +310,10 @@ TEST(CurveSvg, TheChosenCrystalsAreMarkedAndNamedInTheLegend) {
         {"1000", "5", "24", nullptr},
         {"0.001", "3", "1.8432", "1.8432"},
     };
-    const TemporaryFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
-        const CommandRun run =
-            runCommandLine(curveCommand, {c.speed, c.voltage, "--svg", folder.file("c.svg")});
-        ASSERT_EQ(run.status, 0) << run.err;
-        const std::string text = contentsOf(folder.file("c.svg"));
+        std::string text;
+        ASSERT_TRUE(drawn(c.speed, c.voltage, text));
         struct Crystal {
             std::string name;
             double current;
@@ -421,11 +414,8 @@ TEST(CurveSvg, TheResultsLabelAsDrawnStaysInsideTheFrame) {
 // Near full load thousands of probes fall on one pixel: the line lists
 // each pixel once.
 TEST(CurveSvg, CrowdedProbesAreOnePointOfTheLine) {
-    const TemporaryFolder folder;
-    const CommandRun run =
-        runCommandLine(curveCommand, {"1E-40", "5", "--svg", folder.file("c.svg")});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::string text = contentsOf(folder.file("c.svg"));
+    std::string text;
+    ASSERT_TRUE(drawn("1E-40", "5", text));
     // Found by hand: std::regex recurses on each character of so long a list.
     const std::string key = "points=\"";
     const auto from = text.find(key, text.find("<polyline "));
@@ -442,12 +432,9 @@ TEST(CurveSvg, CrowdedProbesAreOnePointOfTheLine) {
 
 // The README shows this picture; it must be what the command draws.
 TEST(CurveSvg, TheReadmesPictureIsCurrent) {
-    const TemporaryFolder folder;
-    const CommandRun run =
-        runCommandLine(curveCommand, {"500", "5", "--svg", folder.file("c.svg")});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(contentsOf(folder.file("c.svg")) ==
-                contentsOf(std::string(KMITOCET_SOURCE_DIR) + "/docs/curve-500-5V.svg"))
+    std::string text;
+    ASSERT_TRUE(drawn("500", "5", text));
+    EXPECT_TRUE(text == contentsOf(std::string(KMITOCET_SOURCE_DIR) + "/docs/curve-500-5V.svg"))
         << "docs/curve-500-5V.svg is out of date: kmitocet curve 500 5 --svg "
            "docs/curve-500-5V.svg";
 }

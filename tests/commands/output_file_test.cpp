@@ -3,6 +3,7 @@
 #include "commands/output_file.h"
 
 #include "commands/temporary_folder.h"
+#include "support/file_contents.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,6 @@ constexpr uid_t someoneElse = 4321;
 constexpr gid_t someGroup = 8765;
 // An unprivileged user's ids, for what ">" refuses.
 constexpr uid_t nobody = 65534;
-
-std::string contentsOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 void put(const std::string& path, const std::string& text, mode_t mode = 0644) {
     std::ofstream(path, std::ios::binary) << text;
