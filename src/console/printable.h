@@ -46,27 +46,31 @@ inline bool copy8(const char* from, char* to) {
     return (((word - 32 * ones) | (word + ones) | word) & tops) == 0;
 }
 
-#ifdef __SSE2__
-// Compared as signed, a byte from 128 up is below 32 as well.
-inline bool copy16(const char* from, char* to) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
-    const __m128i shown = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(31)),
-                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8(127)));
-    return _mm_movemask_epi8(shown) == 0xFFFF;
-}
-#endif
-
 // Copies `size` bytes; true when all of them are printable. A last,
 // overlapping piece covers the rest, as its bytes come out the same either
 // way.
 inline bool copyIfPrintable(const char* from, char* to, std::size_t size) {
     bool printable = true;
 #ifdef __SSE2__
+    // The least and the greatest byte of each lane are kept on the way, and
+    // tested once at the end: the span is printable when the least is 32 or
+    // more and the greatest 126 or less.
     if (size >= 16) {
+        __m128i least = _mm_set1_epi8(-1);
+        __m128i greatest = _mm_setzero_si128();
+        const auto piece = [&](std::size_t at) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), bytes);
+            least = _mm_min_epu8(least, bytes);
+            greatest = _mm_max_epu8(greatest, bytes);
+        };
         for (std::size_t i = 0; i + 16 <= size; i += 16)
-            printable &= copy16(from + i, to + i);
-        return printable & copy16(from + size - 16, to + size - 16);
+            piece(i);
+        piece(size - 16);
+        const __m128i lowEnough =
+            _mm_cmpeq_epi8(_mm_min_epu8(greatest, _mm_set1_epi8(126)), greatest);
+        const __m128i highEnough = _mm_cmpeq_epi8(_mm_max_epu8(least, _mm_set1_epi8(32)), least);
+        return _mm_movemask_epi8(_mm_and_si128(lowEnough, highEnough)) == 0xFFFF;
     }
 #endif
     if (size >= 8) {
