@@ -18,16 +18,7 @@ std::optional<ExtendedReal> readCommandLineNumber(std::string_view argument) {
 }
 
 int writtenSign(std::string_view number) {
-    const int sign = !number.empty() && number.front() == '-' ? -1 : 1;
-    // Up to the exponent's letter: a digit other than 0 there makes the
-    // number other than zero, whatever the exponent.
-    for (const char c : number) {
-        if (c == 'E' || c == 'e' || c == 'D' || c == 'd')
-            break;
-        if (c >= '1' && c <= '9')
-            return sign;
-    }
-    return 0;
+    return readDecimalNumber(number).written.sign();
 }
 
 SingleReal readStoredArgument(std::string_view argument, std::string_view what) {
