@@ -11,13 +11,6 @@ namespace {
 using Wide = unsigned __int128;
 using decimal_powers::Power128;
 
-constexpr int bitLength(Wide value) {
-    int bits = 0;
-    for (; value != 0; value >>= 1)
-        ++bits;
-    return bits;
-}
-
 // 10^j = 5^j * 2^j for j below the coarse step: 5^55 still fits 128 bits,
 // so every one of these is exact.
 constexpr std::array<Power128, decimal_powers::coarseStep> fineTable() {

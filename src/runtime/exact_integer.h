@@ -3,6 +3,14 @@
 #include <array>
 #include <cstdint>
 
+// The number of bits up to the highest set one: 0 for 0.
+constexpr int bitLength(unsigned __int128 value) {
+    int bits = 0;
+    for (; value != 0; value >>= 1)
+        ++bits;
+    return bits;
+}
+
 // A non-negative integer of up to `capacityBits` bits, held in place: the
 // exact comparisons of decimal printing need at most about 11,610 bits, at
 // the exponent extremes of the 80-bit format (5^4969 times a 64-bit

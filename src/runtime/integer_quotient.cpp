@@ -12,13 +12,6 @@ using Wide = unsigned __int128;
 
 constexpr int significandBits = 64;
 
-int bitLength(Wide value) {
-    int bits = 0;
-    for (; value != 0; value >>= 1)
-        ++bits;
-    return bits;
-}
-
 ExactInteger exactOf(Wide value) {
     return ExactInteger(static_cast<std::uint64_t>(value), static_cast<std::uint64_t>(value >> 64));
 }
