@@ -155,6 +155,14 @@ std::optional<std::string_view> CommandArguments::value(std::string_view option)
     return found->second;
 }
 
+std::vector<std::string_view> CommandArguments::values(std::string_view option) const {
+    std::vector<std::string_view> given;
+    const auto [first, last] = options.equal_range(option);
+    for (auto i = first; i != last; ++i)
+        given.push_back(i->second);
+    return given;
+}
+
 void refuse(const std::string& what) {
     throw UsageError{what, true};
 }
@@ -188,7 +196,7 @@ CommandArguments readArguments(const std::vector<std::string_view>& arguments,
             refuse(std::string(option->name) + " takes no value: " + quoted(argument));
         if (option == &commandHelpOption)
             throw HelpAsked{commandHelp(command)};
-        if (read.has(option->name))
+        if (read.has(option->name) && !option->repeatable)
             refuse(std::string(option->name) + " is given twice");
         std::string_view value;
         if (option->takesValue()) {

@@ -65,6 +65,8 @@ struct Option {
     // One line for the help.
     std::string_view help;
     std::string_view shortName = "";
+    // Whether it may be given more than once, each value adding to the others.
+    bool repeatable = false;
 
     bool takesValue() const { return !value.empty(); }
 };
@@ -114,10 +116,12 @@ private:
 // a "--", which ends them.
 struct CommandArguments {
     std::vector<std::string_view> operands;
-    std::map<std::string_view, std::string_view> options;
+    // A repeatable option's values in the order given.
+    std::multimap<std::string_view, std::string_view> options;
 
     bool has(std::string_view option) const { return options.count(option) != 0; }
     std::optional<std::string_view> value(std::string_view option) const;
+    std::vector<std::string_view> values(std::string_view option) const;
 };
 
 // A command beside the dialogue, `kmitocet NAME ARGUMENT...`, that answers

@@ -1,11 +1,68 @@
 #include "commands/crystal_choice.h"
 
+#include "commands/command_runner.h"
 #include "console/number_reader.h"
 #include "model/design.h"
 #include "model/supply_current_model.h"
 #include "runtime/positions.h"
 
 #include <algorithm>
+#include <cstdint>
+
+// ---- The crystals listed ----------------------------------------------------
+
+namespace {
+
+constexpr int hertzDigits = 6; // of a megahertz
+constexpr long hertzPerMegahertz = 1'000'000;
+// The part's limit is whole megahertz.
+constexpr auto mostHertz = static_cast<long>(design::maximumMegahertz) * hertzPerMegahertz;
+
+} // namespace
+
+Crystal readCrystal(std::string_view argument) {
+    const DecimalRead number = readDecimalNumber(argument);
+    if (number.length == 0 || number.length != argument.size())
+        throw UsageError{"the crystal is not a number: " + quoted(argument)};
+    const WrittenDecimal& written = number.written;
+    const UsageError outOfRange{"the crystal must be more than 0 MHz and at most " +
+                                figure(design::maximumMegahertz) + " MHz: " + quoted(argument)};
+    // 0.d1 d2 ... x 10^digits hertz: at least 10^(digits - 1), below
+    // 10^digits; the part's limit has 8 digits.
+    const std::int64_t digits = written.exponent + hertzDigits;
+    const std::int64_t mostDigits = std::to_string(mostHertz).size();
+    if (written.sign() <= 0 || digits > mostDigits)
+        throw outOfRange;
+    const UsageError finerThanAHertz{"the crystal is held to a hertz, 6 decimals of a MHz: " +
+                                     quoted(argument)};
+    if (digits < 1)
+        throw finerThanAHertz;
+    auto hertz = static_cast<std::int64_t>(written.leading);
+    bool fraction = !written.restZero;
+    for (std::int64_t scale = digits - written.leadingDigits; scale > 0; --scale)
+        hertz *= 10;
+    for (std::int64_t scale = digits - written.leadingDigits; scale < 0; ++scale) {
+        fraction = fraction || hertz % 10 != 0;
+        hertz /= 10;
+    }
+    if (hertz > mostHertz || (hertz == mostHertz && fraction))
+        throw outOfRange;
+    if (fraction)
+        throw finerThanAHertz;
+    return {argument, static_cast<long>(hertz)};
+}
+
+std::vector<Crystal> crystalsListed(const std::vector<Crystal>& given) {
+    std::vector<Crystal> listed(standardCrystals.begin(), standardCrystals.end());
+    for (const Crystal& crystal : given) {
+        const auto at =
+            std::lower_bound(listed.begin(), listed.end(), crystal,
+                             [](const Crystal& a, const Crystal& b) { return a.hertz < b.hertz; });
+        if (at == listed.end() || at->hertz != crystal.hertz)
+            listed.insert(at, crystal);
+    }
+    return listed;
+}
 
 // ---- Rows -------------------------------------------------------------------
 
@@ -35,7 +92,7 @@ std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& c
     namespace at = positions::check;
     const design::SupplyLine& supply = supplyOf(design);
     std::vector<CrystalRow> rows;
-    for (const StandardCrystal& crystal : standardCrystals) {
+    for (const Crystal& crystal : crystalsListed(asked.crystals)) {
         CrystalRow row{crystal, 0, 0, 0, 0, false, std::nullopt, std::nullopt, std::nullopt, false};
         checks.store(row.frequency, parseNumber(crystal.megahertz), at::chosen);
         if (!(row.frequency > design.state.fullLoadFrequency &&

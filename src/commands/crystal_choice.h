@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-// The standard crystals a design may take, what each gives, and the one to
+// The crystals a design may take, what each gives, and the one to
 // buy: decided here once, for the crystals report's table and CSV and for
 // the curve's picture alike.
 
@@ -23,26 +23,42 @@
 // A crystal one can buy: its frequency as a designer writes it, which is
 // read as the dialogue reads an entry, and the same frequency exactly, for
 // the UART's divisions, which a single's rounding would put off by a hair.
-struct StandardCrystal {
+struct Crystal {
     std::string_view megahertz;
     long hertz;
 };
 
-inline constexpr std::array<StandardCrystal, 27> standardCrystals{{
-    {"1.8432", 1843200},   {"2", 2000000},        {"2.4576", 2457600},   {"3.579545", 3579545},
-    {"3.6864", 3686400},   {"4", 4000000},        {"4.194304", 4194304}, {"4.433619", 4433619},
-    {"4.9152", 4915200},   {"5", 5000000},        {"6", 6000000},        {"6.144", 6144000},
-    {"7.3728", 7372800},   {"8", 8000000},        {"9.8304", 9830400},   {"10", 10000000},
-    {"11.0592", 11059200}, {"12", 12000000},      {"12.288", 12288000},  {"14.31818", 14318180},
-    {"14.7456", 14745600}, {"16", 16000000},      {"18.432", 18432000},  {"19.6608", 19660800},
-    {"20", 20000000},      {"22.1184", 22118400}, {"24", 24000000},
+// The stock values from 1 to 24 MHz: the UART's multiples of 1.8432 MHz,
+// the watch and the television crystals, the round ones.
+inline constexpr std::array<Crystal, 34> standardCrystals{{
+    {"1", 1000000},         {"1.8432", 1843200},   {"2", 2000000},        {"2.4576", 2457600},
+    {"3.2768", 3276800},    {"3.579545", 3579545}, {"3.6864", 3686400},   {"4", 4000000},
+    {"4.096", 4096000},     {"4.194304", 4194304}, {"4.433619", 4433619}, {"4.9152", 4915200},
+    {"5", 5000000},         {"6", 6000000},        {"6.144", 6144000},    {"7.15909", 7159090},
+    {"7.3728", 7372800},    {"8", 8000000},        {"9.8304", 9830400},   {"10", 10000000},
+    {"11.0592", 11059200},  {"11.2896", 11289600}, {"12", 12000000},      {"12.288", 12288000},
+    {"14.31818", 14318180}, {"14.7456", 14745600}, {"16", 16000000},      {"16.384", 16384000},
+    {"18", 18000000},       {"18.432", 18432000},  {"19.6608", 19660800}, {"20", 20000000},
+    {"22.1184", 22118400},  {"24", 24000000},
 }};
+
+// The crystal of an argument in MHz, in the syntax of every number on the
+// command line, read digit by digit so that its hertz are exactly as
+// written; its text is the argument's, which outlives the report. Throws
+// UsageError for an argument that is not wholly a number, is not above 0
+// and at most the part's limit, or has digits finer than a hertz.
+Crystal readCrystal(std::string_view argument);
+
+// The standard crystals and `given`, in rising order, each frequency once.
+std::vector<Crystal> crystalsListed(const std::vector<Crystal>& given);
 
 // ---- Rows -------------------------------------------------------------------
 
 // What a designer asks of a crystal besides its current: a UART rate and a
 // frame, each within its tolerance, and a battery to run on.
 struct CrystalQuestions {
+    // Crystals the designer names besides the standard ones.
+    std::vector<Crystal> crystals;
     std::optional<long> baud;
     SingleReal baudErrorPercent = defaultBaudErrorPercent;
     std::optional<FrameLength> frame;
@@ -50,10 +66,10 @@ struct CrystalQuestions {
     std::optional<Battery> battery;
 };
 
-// What the dialogue shows when a standard crystal is the chosen frequency,
+// What the dialogue shows when a crystal listed is the chosen frequency,
 // and what else a designer weighs in choosing it.
 struct CrystalRow {
-    StandardCrystal crystal;
+    Crystal crystal;
     SingleReal frequency; // MHz, as the dialogue stores the entry
     SingleReal current;   // mA
     ExtendedReal ratio;   // to the search's least current
@@ -72,7 +88,7 @@ struct CrystalRow {
 bool uartBeyond(const CrystalQuestions& asked, const CrystalRow& row);
 bool frameBeyond(const CrystalQuestions& asked, const CrystalRow& row);
 
-// A row for each standard crystal above the full-load frequency and at most
+// A row for each crystal listed above the full-load frequency and at most
 // the part's limit, in rising order, each evaluated on the state the search
 // left as the dialogue's check evaluates a chosen frequency, with the
 // figures of what `asked` asks.

@@ -4,6 +4,7 @@
 #include "model/design.h"
 #include "runtime/real_arithmetic.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@ namespace {
 // option is one entry.
 constexpr std::string_view crystalsOperands[] = {"SPEED", "VOLTAGE"};
 constexpr Option crystalsOptions[] = {
+    {"--crystal", "MHZ", "add a row for a crystal of MHZ MHz (may be given more than once)", "",
+     true},
     {"--baud", "RATE", "describe the UART at RATE baud on every row; the best crystal makes it"},
     {"--baud-error", "PCT", "the UART error a crystal may have at the --baud rate (default 1 %)"},
     {"--frame", "MS", "the timer 0 reload for a frame of MS ms (0.01 to 10000) on every row"},
@@ -27,11 +30,11 @@ std::string crystalsDescription() {
     return "Runs the dialogue's search for SPEED machine cycles per ms (at most " +
            figure(design::speedLimit) + ") at\nVOLTAGE (" + supplyVoltages(design::supplyLines) +
            " V), prints what the dialogue reports and the crystal to buy\n"
-           "(the standard one of least current that meets what the options ask), then a\n"
-           "row for each standard crystal above full load up to " +
+           "(the one of least current that meets what the options ask), then a row for\n"
+           "each standard crystal and each --crystal above full load up to " +
            figure(design::maximumMegahertz) +
-           " MHz: the current, its\n"
-           "ratio to the least current, the utilisation and the UART's setting.\n";
+           " MHz: the\ncurrent, its ratio to the least current, the utilisation and the UART's\n"
+           "setting.\n";
 }
 
 // The largest rate taken: far above the fastest any crystal of the part
@@ -95,6 +98,8 @@ CrystalQuestions readQuestions(const CommandArguments& read) {
     requireWith(read, "--board-ma", "--battery");
     requireWith(read, "--self-discharge", "--battery");
     CrystalQuestions asked;
+    for (const std::string_view crystal : read.values("--crystal"))
+        asked.crystals.push_back(readCrystal(crystal));
     if (const auto baud = read.value("--baud"))
         asked.baud = readBaud(*baud);
     if (const auto percent = read.value("--baud-error"))
@@ -114,6 +119,20 @@ CrystalQuestions readQuestions(const CommandArguments& read) {
     return asked;
 }
 
+// A crystal named but at or below the full-load frequency cannot do the
+// work: the model's figures there mean nothing, and leaving its row out
+// without a word would hide that.
+void requireRows(const CrystalsReport& report) {
+    for (const Crystal& crystal : report.choice.asked.crystals) {
+        const auto& rows = report.choice.rows;
+        if (std::none_of(rows.begin(), rows.end(),
+                         [&](const CrystalRow& row) { return row.crystal.hertz == crystal.hertz; }))
+            throw UsageError{"the crystal " + quoted(crystal.megahertz) +
+                             " MHz is not above the full-load frequency, " +
+                             figure(report.design.state.fullLoadFrequency) + " MHz"};
+    }
+}
+
 std::string crystals(const CommandArguments& read) {
     const DesignPoint point = readDesignPoint(read.operands[0], read.operands[1]);
     const CrystalQuestions asked = readQuestions(read);
@@ -121,6 +140,7 @@ std::string crystals(const CommandArguments& read) {
     CommandCheckPoints checks;
     const SearchedDesign design = searchDesign(point, checks);
     const CrystalsReport report{design, chooseCrystals(design, checks, asked)};
+    requireRows(report);
     return read.has("--csv") ? crystalsCsv(report) : crystalsText(report);
 }
 

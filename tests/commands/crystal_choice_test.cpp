@@ -1,10 +1,12 @@
 #include "commands/crystal_choice.h"
 
 #include "commands/command_design.h"
+#include "commands/command_runner.h"
 #include "model/design.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -33,13 +35,78 @@ long hertzWritten(std::string_view megahertz) {
 // in hertz for the UART's and the timer's divisions; a slip in either
 // would give a row whose figures belong to two crystals. The rows rise in
 // frequency, which the choice of the lower of equal currents relies on.
-TEST(StandardCrystals, EachEntrysTwoSpellingsAgreeAndTheyRise) {
+TEST(Crystals, EachEntrysTwoSpellingsAgreeAndTheyRise) {
     long previous = 0;
-    for (const StandardCrystal& crystal : standardCrystals) {
+    for (const Crystal& crystal : standardCrystals) {
         EXPECT_EQ(hertzWritten(crystal.megahertz), crystal.hertz) << crystal.megahertz;
         EXPECT_GT(crystal.hertz, previous) << crystal.megahertz;
         previous = crystal.hertz;
     }
+}
+
+// A crystal is read as written, to the hertz, in any spelling of the
+// number; the part's limit is taken and a hertz above it is not.
+TEST(GivenCrystal, IsReadToTheHertzAsWritten) {
+    struct Case {
+        const char* written;
+        long hertz;
+    };
+    const Case cases[] = {
+        {"7.15909", 7159090},     {"715909E-5", 7159090},
+        {".000001", 1},           {"1E-6", 1},
+        {"24", 24000000},         {"2.4E1", 24000000},
+        {"24.0000000", 24000000}, {"23.999999", 23999999},
+        {"+6.5", 6500000},
+    };
+    for (const Case& c : cases) {
+        const Crystal crystal = readCrystal(c.written);
+        EXPECT_EQ(crystal.hertz, c.hertz) << c.written;
+        EXPECT_EQ(crystal.megahertz, c.written);
+    }
+    const std::string range = "the crystal must be more than 0 MHz and at most 24 MHz: ";
+    const std::string fine = "the crystal is held to a hertz, 6 decimals of a MHz: ";
+    const std::pair<const char*, std::string> refused[] = {
+        {"0", range + "'0'"},
+        {"-6", range + "'-6'"},
+        {"24.000001", range + "'24.000001'"},
+        {"24.0000001", range + "'24.0000001'"},
+        {"1E3", range + "'1E3'"},
+        {"1E-7", fine + "'1E-7'"},
+        {"7.1590901", fine + "'7.1590901'"},
+        {"6.5MHz", "the crystal is not a number: '6.5MHz'"},
+        {"", "the crystal is not a number: ''"},
+    };
+    for (const auto& [written, message] : refused) {
+        try {
+            readCrystal(written);
+            ADD_FAILURE() << written << " taken";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.message, message);
+        }
+    }
+}
+
+// The crystals given join the standard ones in rising order, and one
+// given that is listed already, or given twice, is one row.
+TEST(GivenCrystal, JoinsTheListInOrderOnce) {
+    const std::vector<Crystal> listed = crystalsListed({{"6.5", 6500000},
+                                                        {"24", 24000000},
+                                                        {"0.5", 500000},
+                                                        {"6.5", 6500000},
+                                                        {"7.159090", 7159090}});
+    ASSERT_EQ(listed.size(), standardCrystals.size() + 2);
+    EXPECT_EQ(listed.front().megahertz, "0.5");
+    EXPECT_EQ(listed.back().megahertz, "24");
+    for (std::size_t i = 1; i < listed.size(); ++i)
+        EXPECT_LT(listed[i - 1].hertz, listed[i].hertz) << listed[i].megahertz;
+    const auto at = [&](long hertz) {
+        return std::find_if(listed.begin(), listed.end(),
+                            [&](const Crystal& c) { return c.hertz == hertz; })
+            ->megahertz;
+    };
+    EXPECT_EQ(at(6500000), "6.5");
+    EXPECT_EQ(at(7159090), "7.15909");
+    EXPECT_EQ(crystalsListed({}).size(), standardCrystals.size());
 }
 
 // A supply line that only this test has, between the part's two: its row

@@ -83,14 +83,15 @@ TEST(CrystalsCommand, RowsAndHeadAreWhatTheDialogueShows) {
     };
     const Case cases[] = {
         // Full load at 6 MHz: the crystals above it, not 6 itself.
-        {"500", "5", "", 16, "6.144", ""},
-        {"500", "3", "", 16, "6.144", ""},
-        {"1000", "5", "1\n", 9, "12.288", "the current still falls at 24 MHz"},
-        {"150", "3", "", 27, "1.8432", ""},
+        {"500", "5", "", 20, "6.144", ""},
+        {"500", "3", "", 20, "6.144", ""},
+        {"1000", "5", "1\n", 11, "12.288", "the current still falls at 24 MHz"},
+        // Full load at 1.8 MHz: all but 1 MHz.
+        {"150", "3", "", 33, "1.8432", ""},
         // 12 x 0.058 / 1000 in extended precision is .000696; stored as a
         // single it would print as 6.959999E-4.
-        {"0.058", "5", "", 27, "1.8432", ""},
-        {"1E-42", "5", "1\n", 27, "1.8432", "no minimum: the full-load frequency is so small"},
+        {"0.058", "5", "", 34, "1", ""},
+        {"1E-42", "5", "1\n", 34, "1", "no minimum: the full-load frequency is so small"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
@@ -226,17 +227,21 @@ TEST(CrystalsCommand, TheCrystalToBuyForARateAndAFrame) {
     };
     const Case cases[] = {
         {{"500", "5", "--baud", "9600", "--frame", "10"}, "18.432", ""},
-        {{"500", "5"}, "16", ""},
-        {{"500", "5", "--frame", "10"}, "16", ""},
-        // 16 MHz makes 9600 baud 3.55 % slow and the frame 25 ppm short.
-        {{"500", "5", "--baud", "9600", "--baud-error", "3.6"}, "16", ""},
-        {{"500", "5", "--baud", "9600", "--baud-error", "3.5"}, "18.432", ""},
-        {{"500", "5", "--frame", "10", "--frame-error", "25"}, "16", ""},
-        {{"500", "5", "--frame", "10", "--frame-error", "24.9"}, "18.432", ""},
+        {{"500", "5"}, "16.384", ""},
+        {{"500", "5", "--frame", "10"}, "16.384", ""},
+        // 16.384 MHz / (12 x 32 x 9) x 2 = 9481.48 baud, 1.234568 % slow;
+        // 16 and 18 MHz, of the next current, are 3.55 % and 2.34 % slow.
+        {{"500", "5", "--baud", "9600", "--baud-error", "1.3"}, "16.384", ""},
+        {{"500", "5", "--baud", "9600", "--baud-error", "1.2"}, "18.432", ""},
+        // 16.384 MHz x 10 ms / 12 = 13653.3 counts: 13653 are 24.41 ppm
+        // short, 16 MHz's frame 25 ppm; 18 MHz makes it exactly, and of
+        // 16 and 18 MHz's equal currents the lower frequency is taken.
+        {{"500", "5", "--frame", "10", "--frame-error", "24.5"}, "16.384", ""},
+        {{"500", "5", "--frame", "10", "--frame-error", "24.4"}, "18", ""},
         {{"500", "3", "--baud", "9600"}, "14.7456", "11.0592"},
         {{"500", "3"}, "12.288", "12"},
         // Within its rating or not, a crystal may be the best of both.
-        {{"150", "3"}, "7.3728", "7.3728"},
+        {{"150", "3"}, "7.15909", "7.15909"},
     };
     for (const Case& c : cases) {
         std::string name;
@@ -378,21 +383,23 @@ TEST(CrystalsCommand, BatteryDaysWithTheBoardAndTheShelf) {
                             "year\n"),
               std::string::npos);
 
-    // 10 mAh over 6.58 mA is 1.52 hours; 320 mAh 2.03 days; 315.84 mAh
-    // (48 hours of 6.58 mA) is not below two days.
+    // On the 16 MHz row, the last of a UART error of -.7936508 %: 10 mAh
+    // over 6.58 mA is 1.52 hours; 320 mAh 2.03 days; 315.84 mAh (48 hours
+    // of 6.58 mA) is not below two days.
     const CommandRun small = runCommandLine(crystalsCommand, {"500", "5", "--battery", "10"});
     ASSERT_EQ(small.status, 0) << small.err;
-    EXPECT_NE(small.out.find("  1.519757 h  best\n"), std::string::npos) << small.out;
+    EXPECT_NE(small.out.find("\n         16        6.58  1.000894"), std::string::npos);
+    EXPECT_NE(small.out.find("  -.7936508  1.519757 h\n"), std::string::npos) << small.out;
     const CommandRun large = runCommandLine(crystalsCommand, {"500", "5", "--battery", "320"});
     ASSERT_EQ(large.status, 0) << large.err;
-    EXPECT_NE(large.out.find("  2.026342 d  best\n"), std::string::npos) << large.out;
+    EXPECT_NE(large.out.find("  -.7936508  2.026342 d\n"), std::string::npos) << large.out;
     const CommandRun edge = runCommandLine(crystalsCommand, {"500", "5", "--battery", "315.84"});
     ASSERT_EQ(edge.status, 0) << edge.err;
-    EXPECT_NE(edge.out.find("  2 d  best\n"), std::string::npos) << edge.out;
+    EXPECT_NE(edge.out.find("  -.7936508         2 d\n"), std::string::npos) << edge.out;
 }
 
 // No crystal answers: one line says so, and the command still succeeds.
-TEST(CrystalsCommand, NoStandardCrystalMeetsWhatIsAsked) {
+TEST(CrystalsCommand, NoCrystalMeetsWhatIsAsked) {
     const CommandRun none = runCommandLine(crystalsCommand, {"500", "5", "--baud", "1000000"});
     ASSERT_EQ(none.status, 0) << none.err;
     EXPECT_NE(none.out.find("\nno standard crystal makes 1000000 baud within 1 %\n"),
@@ -423,6 +430,58 @@ TEST(CrystalsCommand, NoStandardCrystalMeetsWhatIsAsked) {
         above.out.find("\nbest rated to 12 MHz  none: every crystal listed is above 12 MHz\n"),
         std::string::npos)
         << above.out;
+}
+
+// A crystal given is a row as a standard one is: the dialogue's figures
+// for it typed as the chosen frequency, the UART worked from its hertz:
+// 6.5 MHz / (12 x 32 x 7) x 2 = 4836.31 baud, .7564484 % fast of 4800.
+TEST(CrystalsCommand, AGivenCrystalIsARowLikeTheStandardOnes) {
+    const CommandRun run = runCommandLine(
+        crystalsCommand, {"500", "5", "--crystal", "6.5", "--crystal=23.5", "--csv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Csv csv = csvOf(run.out);
+    ASSERT_EQ(csv.rows.size(), 22u);
+    for (const char* given : {"6.5", "23.5"}) {
+        const std::size_t i = csv.rowOf(given);
+        const DialogueFigures shown = dialogueFigures(std::string("500\n5\n") + given + "\n");
+        EXPECT_EQ(csv.at(i, "current_ma"), shown.chosenCurrent) << given;
+        EXPECT_EQ(csv.at(i, "ratio"), shown.chosenRatio) << given;
+        EXPECT_EQ(csv.at(i, "utilisation_percent"), shown.chosenUtilisation) << given;
+        EXPECT_EQ(csv.at(i - 1, "crystal_mhz"), given == std::string("6.5") ? "6.144" : "22.1184");
+    }
+    const std::size_t six = csv.rowOf("6.5");
+    EXPECT_EQ(csv.at(six, "uart_baud"), "4800");
+    EXPECT_EQ(csv.at(six, "uart_smod"), "1");
+    EXPECT_EQ(csv.at(six, "uart_th1"), "249");
+    EXPECT_EQ(csv.at(six, "uart_error_percent"), ".7564484");
+
+    // One given that is listed already adds no row.
+    const CommandRun listed = runCommandLine(crystalsCommand, {"500", "5", "--crystal", "16"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, runCommandLine(crystalsCommand, {"500", "5"}).out);
+
+    // Only the crystals above full load can do the work.
+    const CommandRun below = runCommandLine(crystalsCommand, {"500", "5", "--crystal", "6"});
+    EXPECT_EQ(below.status, 2);
+    EXPECT_EQ(below.out, "");
+    EXPECT_EQ(below.err, "kmitocet crystals: the crystal '6' MHz is not above the full-load "
+                         "frequency, 6 MHz\n");
+}
+
+// The stock values at the bottom of the list: 0.001 cycles/ms at 3 V with
+// a one-second frame takes 1 MHz, 1000 ms x 1 MHz / 12 = 83333.3 counts,
+// two interrupts of 41667 (reload 0x5D3D), 8 ppm long.
+TEST(CrystalsCommand, ASlowDesignTakesTheOneMegahertzCrystal) {
+    const CommandRun run =
+        runCommandLine(crystalsCommand, {"0.001", "3", "--frame", "1000", "--csv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Csv csv = csvOf(run.out);
+    ASSERT_EQ(csv.rows.front().front(), "1");
+    EXPECT_EQ(csv.at(0, "best"), "1");
+    EXPECT_EQ(csv.at(0, "current_ma"), ".3100216");
+    EXPECT_EQ(csv.at(0, "frame_reload"), "23869");
+    EXPECT_EQ(csv.at(0, "frame_error_ppm"), "8");
+    EXPECT_EQ(csv.at(0, "uart_baud"), "");
 }
 
 CrystalRow rowOf(SingleReal frequency, SingleReal current, bool rated, bool meets) {

@@ -107,12 +107,12 @@ TEST(CurveSvg, RendersAsAPictureOfTheExpectedSizeAndIsWellFormedXml) {
 TEST(CurveSvg, StandardCrystalsAreMarkedOnTheCurve) {
     std::string text;
     ASSERT_TRUE(drawn("1000", "5", text));
-    // Full load is 12 MHz: the nine crystals above it, each with its figures.
+    // Full load is 12 MHz: the eleven crystals above it, each with its figures.
     std::size_t marks = 0;
     for (auto at = text.find("</title></circle>"); at != std::string::npos;
          at = text.find("</title></circle>", at + 1))
         ++marks;
-    EXPECT_EQ(marks, 9u);
+    EXPECT_EQ(marks, 11u);
     EXPECT_NE(text.find("<title>12.288 MHz: 11.0763 mA, 1.112072 x the least</title>"),
               std::string::npos);
     EXPECT_EQ(text.find("<title>12 MHz:"), std::string::npos);
@@ -249,9 +249,9 @@ TEST(CurveSvg, CrowdedCrystalLabelsAreMovedNotDropped) {
         std::size_t crystals;
         const char* alone; // a label far from the others, which stays over its dot
     };
-    // At .001 every crystal is above full load, 3.579545 to 5 MHz in 42
-    // pixels; at 500, 9.8304 and 10, 12 and 12.288 are 6 and 10 pixels apart.
-    const Case cases[] = {{"0.001", "3", 27, "16"}, {"500", "5", 16, "16"}, {"1000", "5", 9, "24"}};
+    // At .001 every crystal is above full load, ten of them from 3.2768 to
+    // 5 MHz; at 500, 9.8304 and 10, 12 and 12.288 are 6 and 10 pixels apart.
+    const Case cases[] = {{"0.001", "3", 34, "8"}, {"500", "5", 20, "16"}, {"1000", "5", 11, "24"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
         std::string text;
@@ -305,10 +305,10 @@ TEST(CurveSvg, TheChosenCrystalsAreMarkedAndNamedInTheLegend) {
     };
     // As `kmitocet crystals` names them.
     const Case cases[] = {
-        {"500", "5", "16", nullptr},
+        {"500", "5", "16.384", nullptr},
         {"500", "3", "12.288", "12"},
         {"1000", "5", "24", nullptr},
-        {"0.001", "3", "1.8432", "1.8432"},
+        {"0.001", "3", "1", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);

@@ -20,12 +20,13 @@ FLAGS = {"rated", "meets", "best", "best_rated"}
 
 # Arguments, the columns they add, and the crystals above full load.
 CASES = [
-    (["500", "5"], [], 16),
-    (["500", "3", "--baud", "9600", "--frame", "10"], FRAME, 16),
-    (["1000", "5", "--battery", "220", "--board-ma", "1"], BATTERY, 9),
+    (["500", "5"], [], 20),
+    (["500", "3", "--baud", "9600", "--frame", "10"], FRAME, 20),
+    (["1000", "5", "--battery", "220", "--board-ma", "1"], BATTERY, 11),
     (["150", "3", "--frame", "100", "--battery", "220", "--self-discharge", "3"],
-     FRAME + BATTERY, 27),
-    (["500", "5", "--baud", "1000000"], [], 16),
+     FRAME + BATTERY, 33),
+    (["500", "5", "--baud", "1000000"], [], 20),
+    (["500", "5", "--crystal", "6.5", "--crystal", "16"], [], 21),
     (["2000", "5"], [], 0),
 ]
 
