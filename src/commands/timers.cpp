@@ -143,6 +143,16 @@ ScaledFrames scaledFrames(const FrameTimer& timer) {
             cycleTimesHertz * timer.interruptsPerFrame * timer.countsPerInterrupt};
 }
 
+// The counts of each of `interrupts` periods nearest to the frame's share,
+// a tie to the fewer, and at least the timer's one count.
+Exact nearestCounts(Exact nominal, Exact interrupts) {
+    const Exact perInterrupt = cycleTimesHertz * interrupts;
+    Exact counts = nominal / perInterrupt;
+    if (2 * (nominal - counts * perInterrupt) > perInterrupt)
+        ++counts;
+    return counts < 1 ? 1 : counts;
+}
+
 } // namespace
 
 FrameTimer frameTimer(long hertz, FrameLength frame) {
@@ -151,14 +161,23 @@ FrameTimer frameTimer(long hertz, FrameLength frame) {
     timer.countsPerFrame = roundedQuotient(nominal, cycleTimesHertz);
 
     const Exact longest = cycleTimesHertz * timerCounts;
-    const Exact interrupts = (nominal + longest - 1) / longest;
-    timer.interruptsPerFrame = static_cast<long>(interrupts);
-
-    const Exact perInterrupt = cycleTimesHertz * interrupts;
-    Exact counts = nominal / perInterrupt;
-    if (2 * (nominal - counts * perInterrupt) > perInterrupt)
-        ++counts;
-    timer.countsPerInterrupt = counts < 1 ? 1 : static_cast<long>(counts);
+    const Exact fewest = (nominal + longest - 1) / longest;
+    // Of the counts that divide the frame among more interrupts, one may
+    // come nearer: 409,600 counts are 7 x 58,514.29, 2 short, but 8 x
+    // 51,200 exactly. The search stops at twice the fewest, as each
+    // interrupt costs the routine's cycles and a designer pays at most
+    // twice the least for a nearer frame.
+    Exact leastMiss = 0;
+    for (Exact interrupts = fewest; interrupts <= 2 * fewest; ++interrupts) {
+        const Exact counts = nearestCounts(nominal, interrupts);
+        const Exact made = cycleTimesHertz * interrupts * counts;
+        const Exact miss = made > nominal ? made - nominal : nominal - made;
+        if (interrupts == fewest || miss < leastMiss) {
+            leastMiss = miss;
+            timer.interruptsPerFrame = static_cast<long>(interrupts);
+            timer.countsPerInterrupt = static_cast<long>(counts);
+        }
+    }
     timer.reload = timerCounts - timer.countsPerInterrupt;
 
     const ScaledFrames scaled = scaledFrames(timer);

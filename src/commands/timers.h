@@ -69,12 +69,14 @@ bool withinBaudError(const UartSetting& setting, ExtendedReal percent);
 // Timer 0 in mode 1, reloaded in its interrupt, as the clock of the fixed
 // time frame: it counts machine cycles (12 crystal periods) up from the
 // reload TH0:TL0 and interrupts on the overflow past 65,535, so one
-// interrupt takes c = 65,536 - reload counts, and the frame is k interrupts.
+// interrupt takes c = 65,536 - reload counts, and the frame is k interrupts:
+// of the counts k from the fewest with n / k at most 65,536 up to twice
+// that, the one whose k x c comes nearest to n, the fewer of equally near.
 struct FrameTimer {
     long hertz;
     FrameLength frame;
     ExtendedReal countsPerFrame;        // n = f x T / 12, exact before its rounding
-    long interruptsPerFrame;            // k, the fewest with n / k at most 65,536
+    long interruptsPerFrame;            // k
     long countsPerInterrupt;            // c, n / k to the nearest count
     long reload;                        // 65,536 - c
     ExtendedReal realFrameMilliseconds; // k x c x 12 / f
@@ -89,12 +91,13 @@ struct FrameTimer {
 // crystal's own tolerance.
 inline constexpr int defaultFrameErrorPpm = 50;
 
-// The timer for a crystal of `hertz` (at least 1) and the frame. Counts
-// equally near, n / k halfway between two, give the smaller: the reload is
-// written late in the interrupt, so each period runs a few cycles over its
-// count, and the shorter count is the one that delay brings nearer. A count
-// below half a cycle becomes 1, the shortest the timer makes. Every figure
-// is worked exactly in integers and rounded once.
+// The timer for a crystal of `hertz` (at least 1) and the frame; the work
+// grows with the fewest interrupts, a few hundred for the longest frame at
+// 24 MHz. Counts equally near, n / k halfway between two, give the smaller:
+// the reload is written late in the interrupt, so each period runs a few
+// cycles over its count, and the shorter count is the one that delay
+// brings nearer. A count below half a cycle becomes 1, the shortest the
+// timer makes. Every figure is worked exactly in integers and rounded once.
 FrameTimer frameTimer(long hertz, FrameLength frame);
 
 // Whether the frame's exact error is within `ppm` either way (none is

@@ -1,6 +1,7 @@
 #include "commands/timers.h"
 
 #include "commands/command_design.h"
+#include "commands/command_run.h"
 #include "commands/command_runner.h"
 
 #include <gtest/gtest.h>
@@ -183,10 +184,26 @@ TEST(FrameTimer, ReloadsAndErrorsWorkedByHand) {
         {18432000, 10 * millisecond, "15360", 1, 15360, 0xC400, "10", "0", "0"},
         // 200000 counts: 4 interrupts of 50000, as 3 would need 66667.
         {24000000, 100 * millisecond, "200000", 4, 50000, 15536, "100", "0", "0"},
-        // The longest frame: 2e7 counts, 306 interrupts (305 x 65536 is
-        // 19988480), 2e7 / 306 = 65359.48 to 65359, so 306 x 65359 =
-        // 19999854 counts, 146 short: -7.3 ppm, -.63072 s a day.
-        {24000000, 10'000 * millisecond, "2E+7", 306, 65359, 177, "9999.927", "-7.3", "-.63072"},
+        // The longest frame: 2e7 counts need 306 interrupts at least (305
+        // x 65536 is 19988480), whose 65359 counts fall 146 short; 320 x
+        // 62500 make it exactly, and no count between does.
+        {24000000, 10'000 * millisecond, "2E+7", 320, 62500, 0x0BDC, "10000", "0", "0"},
+        // 409600 counts: 7 x 58514 are 2 short, 8 x 51200 exact.
+        {4915200, 1'000 * millisecond, "409600", 8, 51200, 0x3800, "1000", "0", "0"},
+        // 163840: 3 x 54613 are 1 short, 4 x 40960 exact.
+        {19660800, 100 * millisecond, "163840", 4, 40960, 0x6000, "100", "0", "0"},
+        // 5.12e6 and 6.144e6 counts: at least 79 and 94 interrupts, 80
+        // and 96 of 64000 exactly.
+        {6144000, 10'000 * millisecond, "5120000", 80, 64000, 0x0600, "10000", "0", "0"},
+        {7372800, 10'000 * millisecond, "6144000", 96, 64000, 0x0600, "10000", "0", "0"},
+        // 133333.3 counts: 3 x 44444 and 4 x 33333 are both 133332, 4/3
+        // short, and 5 x 26667 5/3 over: the tie keeps the fewer, 3.
+        {16000000, 100 * millisecond, "133333.3", 3, 44444, 21092, "99.999", "-10", "-.864"},
+        // 65545 counts, odd and no multiple of 3 or 4: 2, 3 and 4
+        // interrupts each miss by one, so 2 of 32772 (a tie, to the
+        // smaller), -1e6 / 65545 ppm; 5 x 13109 would be exact, but 5 is
+        // more than twice the fewest.
+        {12000000, 65'545'000'000, "65545", 2, 32772, 32764, "65.544", "-15.25669", "-1.318178"},
         // The shortest: 1.536 counts to 2, 24 / 1.8432e6 s = 13.02083 us,
         // .464 / 1.536 = 30 % long.
         {1843200, millisecond / 100, "1.536", 1, 2, 65534, "1.302083E-2", "302083.3", "26100"},
@@ -214,10 +231,24 @@ TEST(FrameTimer, ReloadsAndErrorsWorkedByHand) {
     }
 }
 
+// 4.9152 MHz draws least of the crystals that make a 1 s frame within
+// 1 ppm only when its frame takes 8 interrupts, not the fewest, 7, which
+// fall 4.9 ppm short; 6 MHz, 8 x 62500 exactly, would be chosen instead.
+TEST(FrameTimer, TheSettingOfLeastErrorDecidesTheCrystal) {
+    const CommandRun run =
+        runCommandLine(crystalsCommand, {"50", "5", "--frame", "1000", "--frame-error", "1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string label = "best crystal";
+    const std::size_t head = run.out.find("\n" + label);
+    ASSERT_NE(head, std::string::npos) << run.out;
+    const std::size_t value = run.out.find_first_not_of(' ', head + 1 + label.size());
+    EXPECT_EQ(run.out.substr(value, run.out.find(',', value) - value), "4.9152 MHz") << run.out;
+}
+
 TEST(FrameTimer, ErrorIsJudgedExactlyEitherWay) {
     const FrameTimer short25 = frameTimer(16000000, {10 * millisecond});
     const FrameTimer exact = frameTimer(18432000, {10 * millisecond});
-    const FrameTimer longest = frameTimer(24000000, {10'000 * millisecond});
+    const FrameTimer fifth = frameTimer(2000000, {10'000 * millisecond});
     const FrameTimer long30 = frameTimer(1843200, {millisecond / 100});
     struct Case {
         const FrameTimer& timer;
@@ -234,10 +265,10 @@ TEST(FrameTimer, ErrorIsJudgedExactlyEitherWay) {
         {exact, -1, false, "a negative tolerance"},
         {short25, 1e30f, true, "a tolerance far beyond"},
         {exact, 1e-40f, true, "a subnormal tolerance"},
-        // 7.3 has no single: the single nearest is above it, the one below
-        // under it.
-        {longest, 7.3f, true, "7.3 ppm, the single above"},
-        {longest, std::nextafter(7.3f, 0.0f), false, "7.3 ppm, the single below"},
+        // 1666666.7 counts: 47 x 35461 are a third over, .2 ppm. .2 has no
+        // single: the single nearest is above it, the one below under it.
+        {fifth, .2f, true, ".2 ppm, the single above"},
+        {fifth, std::nextafter(.2f, 0.0f), false, ".2 ppm, the single below"},
         // 302083.33 ppm long, between singles 1/32 apart.
         {long30, 302083.34375f, true, "30 % long, the single above"},
         {long30, 302083.3125f, false, "30 % long, the single below"},
