@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iostream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +45,15 @@ bool isCrash(int signal) {
 // A signal missing from the lists would end the process with the terminal
 // left raw or a temporary file left behind.
 TEST(EndingSignals, AreExactlyTheOnesWhoseDefaultEndsAProcess) {
-    for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+    int highest = SIGRTMAX;
+#ifdef KMITOCET_TESTS_UNDER_EMULATOR
+    // The emulator moves each real-time signal onto a higher one of the
+    // host, keeping the lowest for itself: the last two have none to go to.
+    highest -= 2;
+    std::cout << "not raised under the emulator: signals " << highest + 1 << " to " << SIGRTMAX
+              << "\n";
+#endif
+    for (int signal = 1; signal <= highest; ++signal) {
         struct sigaction found {};
         // SIGKILL and SIGSTOP cannot be handled, and the C library keeps
         // the numbers below SIGRTMIN for itself.
