@@ -24,6 +24,7 @@ constexpr Option crystalsOptions[] = {
     {"--battery", "MAH", "the days a battery of MAH mAh lasts on every row"},
     {"--board-ma", "MA", "the current of the rest of the board, for the battery's life"},
     {"--self-discharge", "PCT", "the battery's loss a year, in % of its capacity (default 0)"},
+    {"--usable", "PCT", "the % of the capacity given before the part's least supply (default 100)"},
     {"--csv", "", "print one header line and one CSV line a crystal, nothing else"},
 };
 std::string crystalsDescription() {
@@ -42,6 +43,7 @@ std::string crystalsDescription() {
 constexpr long fastestBaudTaken = 1'000'000'000;
 // A cell cannot lose more than all of its charge in a year.
 constexpr int mostSelfDischargePercent = 100;
+constexpr int mostUsablePercent = 100;
 
 long readBaud(std::string_view argument) {
     const std::optional<ExtendedReal> value = readCommandLineNumber(argument);
@@ -76,6 +78,15 @@ SingleReal readBatteryCapacity(std::string_view argument) {
     return capacity;
 }
 
+// A cell gives some of its charge, or all of it, never none.
+SingleReal readUsable(std::string_view argument) {
+    const SingleReal percent = readStoredArgument(argument, "the usable capacity");
+    if (writtenSign(argument) <= 0 || percent == 0 || percent > mostUsablePercent)
+        throw UsageError{"the usable capacity must be more than 0 % and at most " +
+                         std::to_string(mostUsablePercent) + " %: " + quoted(argument)};
+    return percent;
+}
+
 SingleReal readSelfDischarge(std::string_view argument) {
     const SingleReal percent = readAtLeastZero(argument, "the self-discharge", "%");
     if (percent > mostSelfDischargePercent)
@@ -97,6 +108,7 @@ CrystalQuestions readQuestions(const CommandArguments& read) {
     requireWith(read, "--frame-error", "--frame");
     requireWith(read, "--board-ma", "--battery");
     requireWith(read, "--self-discharge", "--battery");
+    requireWith(read, "--usable", "--battery");
     CrystalQuestions asked;
     for (const std::string_view crystal : read.values("--crystal"))
         asked.crystals.push_back(readCrystal(crystal));
@@ -114,6 +126,8 @@ CrystalQuestions readQuestions(const CommandArguments& read) {
             battery.boardCurrent = readAtLeastZero(*board, "the board current", "mA");
         if (const auto percent = read.value("--self-discharge"))
             battery.selfDischargePercent = readSelfDischarge(*percent);
+        if (const auto percent = read.value("--usable"))
+            battery.usablePercent = readUsable(*percent);
         asked.battery = battery;
     }
     return asked;

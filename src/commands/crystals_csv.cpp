@@ -9,7 +9,8 @@ namespace {
 
 using Cells = std::vector<std::string>;
 
-// The columns of what was asked come after the others.
+// The columns of what was asked come after the others, each only when it
+// was asked, so a spreadsheet made for the columns of today keeps them.
 std::string csvHeader(const CrystalsReport& report) {
     std::string text = "crystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,uart_smod,"
                        "uart_error_percent,uart_th1,rated,meets,best,best_rated";
@@ -17,6 +18,8 @@ std::string csvHeader(const CrystalsReport& report) {
         text += ",frame_reload,interrupts_per_frame,frame_error_ppm,drift_s_per_day";
     if (report.choice.asked.battery)
         text += ",battery_hours,battery_days";
+    if (report.choice.asked.battery && report.choice.asked.battery->usablePercent)
+        text += ",battery_usable_mah";
     return text + '\n';
 }
 
@@ -42,6 +45,8 @@ Cells csvCells(const CrystalsReport& report, std::size_t i) {
                       figure(row.frame->driftSecondsPerDay)});
     if (row.battery)
         cells.insert(cells.end(), {figure(row.battery->hours), figure(row.battery->days)});
+    if (row.battery && report.choice.asked.battery->usablePercent)
+        cells.push_back(figure(row.battery->usableCapacity));
     return cells;
 }
 

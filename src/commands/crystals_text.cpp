@@ -78,6 +78,16 @@ std::string askedText(const CrystalQuestions& asked) {
     return text;
 }
 
+// "220 mAh, board 1 mA, self-discharge 3 % a year", and a share of the
+// capacity where only that is usable: ", 80 % usable".
+std::string batteryAsked(const Battery& battery) {
+    std::string text = figure(battery.capacity) + " mAh, board " + figure(battery.boardCurrent) +
+                       " mA, self-discharge " + figure(battery.selfDischargePercent) + " % a year";
+    if (battery.usablePercent)
+        text += ", " + figure(*battery.usablePercent) + " % usable";
+    return text;
+}
+
 std::string choiceText(const CrystalRow& row) {
     return figure(row.frequency) + " MHz, " + figure(row.current) + " mA, ratio " +
            figure(row.ratio);
@@ -103,10 +113,7 @@ std::vector<std::string> headLines(const CrystalsReport& report) {
         lines.push_back(
             headLine("frame", milliseconds(*asked.frame) + " ms " + frameToleranceAsked(asked)));
     if (asked.battery)
-        lines.push_back(
-            headLine("battery", figure(asked.battery->capacity) + " mAh, board " +
-                                    figure(asked.battery->boardCurrent) + " mA, self-discharge " +
-                                    figure(asked.battery->selfDischargePercent) + " % a year"));
+        lines.push_back(headLine("battery", batteryAsked(*asked.battery)));
     if (report.choice.rows.empty())
         return lines;
     if (!report.choice.best) {

@@ -230,6 +230,20 @@ TEST(BadInput, OneLineOnStandardErrorStatus2AndNothingOnStandardOutput) {
          {"500", "5", "--battery", "220", "--self-discharge", "3%"},
          "kmitocet crystals: the self-discharge is not a number: '3%'"},
         {&crystalsCommand,
+         {"500", "5", "--battery", "220", "--usable", "0"},
+         "kmitocet crystals: the usable capacity must be more than 0 % and at most 100 %: '0'"},
+        {&crystalsCommand,
+         {"500", "5", "--battery", "220", "--usable", "100.0001"},
+         "kmitocet crystals: the usable capacity must be more than 0 % and at most 100 %: "
+         "'100.0001'"},
+        {&crystalsCommand,
+         {"500", "5", "--battery", "220", "--usable", "80%"},
+         "kmitocet crystals: the usable capacity is not a number: '80%'"},
+        {&crystalsCommand,
+         {"500", "5", "--usable", "80"},
+         "kmitocet crystals: --usable needs --battery",
+         true},
+        {&crystalsCommand,
          {"500", "5", "--board-ma", "1"},
          "kmitocet crystals: --board-ma needs --battery",
          true},
@@ -328,6 +342,10 @@ TEST(BadInput, TinyNumbersAreRefusedByTheirSignOrTheLeastTaken) {
          {"500", "5", "--battery", "220", "--self-discharge", "@"},
          nullptr,
          "the self-discharge must be 0 % or more: @"},
+        {&crystalsCommand,
+         {"500", "5", "--battery", "220", "--usable", "@"},
+         "the usable capacity must be more than 0 % and at most 100 %: @",
+         "the usable capacity must be more than 0 % and at most 100 %: @"},
     };
     const auto with = [](std::string text, std::string_view number) {
         const std::size_t at = text.find('@');
@@ -394,6 +412,11 @@ TEST(BadInput, TheEndsOfEachRangeAreTaken) {
         {{"--frame", "10", "--frame-error", "0"}, "frame                 10 ms within 0 ppm"},
         {{"--battery", "220", "--board-ma", "0", "--self-discharge", "100"},
          "battery               220 mAh, board 0 mA, self-discharge 100 % a year"},
+        {{"--battery", "220", "--usable", "1E-45"},
+         "battery               220 mAh, board 0 mA, self-discharge 0 % a year, 1.401298E-45 % "
+         "usable"},
+        {{"--battery", "220", "--usable", "100"},
+         "battery               220 mAh, board 0 mA, self-discharge 0 % a year, 100 % usable"},
         {{"--battery", "220", "--self-discharge", "0"},
          "battery               220 mAh, board 0 mA, self-discharge 0 % a year"},
     };

@@ -62,6 +62,26 @@ TEST(BatteryLife, EachOperationIsRoundedInTheOrderWritten) {
     }
 }
 
+// Only the usable share of the capacity runs the load; the shelf takes its
+// share of the whole: 220 x 80 / 100 = 176 mAh, 176 / (3.695 + .03 x 220 /
+// 8760) = 47.62223 h. A usable 100 % is the whole capacity to the last bit.
+TEST(BatteryLife, OnlyTheUsableCapacityRunsTheLoad) {
+    const BatteryLife life = batteryLife({220, 1, 3, 80}, 2.695f);
+    EXPECT_EQ(figure(life.usableCapacity), "176");
+    EXPECT_EQ(figure(life.hours), "47.62223");
+    EXPECT_EQ(figure(life.days), "1.984259");
+    // 2.2 x 12.5 / 100 = .275 mAh over 1 mA; the shelf's 50 % a year of
+    // 2.2 mAh is 1.1 / 8760 mA: .275 / 1.000125571 = .2749655 h.
+    EXPECT_EQ(figure(batteryLife({2.2f, 0, 50, 12.5f}, 1).hours), ".2749655");
+    for (const SingleReal capacity : {220.f, 2.2f, 1.401298E-45f, 3.402823E38f}) {
+        EXPECT_EQ(batteryLife({capacity, 1, 3, 100}, 2.695f).hours.bits(),
+                  batteryLife({capacity, 1, 3}, 2.695f).hours.bits())
+            << capacity;
+        EXPECT_EQ(batteryLife({capacity, 0, 0}, 2.695f).usableCapacity.bits(),
+                  ExtendedReal(capacity).bits());
+    }
+}
+
 TEST(BatteryLife, WithNothingBesideTheProcessorItIsCapacityOverCurrent) {
     // Adding the zero board and zero shelf loss rounds nothing, so the
     // hours are the one division the battery column has always made.

@@ -398,6 +398,46 @@ TEST(CrystalsCommand, BatteryDaysWithTheBoardAndTheShelf) {
     EXPECT_NE(edge.out.find("  -.7936508         2 d\n"), std::string::npos) << edge.out;
 }
 
+// A usable share of the capacity shortens every row's life by it, and
+// the head and a column of the CSV, only when asked, say so: the 12 MHz
+// row's 59.52778 hours at 80 % are 176 / 3.695753 = 47.62223 hours.
+TEST(CrystalsCommand, TheUsableCapacityIsAskedShownAndCounted) {
+    const std::vector<std::string_view> battery{"500",        "3", "--battery",        "220",
+                                                "--board-ma", "1", "--self-discharge", "3"};
+    auto usable = battery;
+    usable.insert(usable.end(), {"--usable", "80"});
+    const CommandRun text = runCommandLine(crystalsCommand, usable);
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("\nbattery               220 mAh, board 1 mA, self-discharge 3 % a "
+                            "year, 80 % usable\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("  47.62223 h  best rated\n"), std::string::npos) << text.out;
+
+    usable.push_back("--csv");
+    const Csv csv = csvOf(runCommandLine(crystalsCommand, usable).out);
+    EXPECT_EQ(csv.header.back(), "battery_usable_mah");
+    const std::size_t twelve = csv.rowOf("12");
+    EXPECT_EQ(csv.at(twelve, "battery_hours"), "47.62223");
+    EXPECT_EQ(csv.at(twelve, "battery_days"), "1.984259");
+    EXPECT_EQ(csv.at(twelve, "battery_usable_mah"), "176");
+
+    // All of it usable is the life without the option, and a column that
+    // says so.
+    auto whole = battery;
+    whole.insert(whole.end(), {"--usable", "100", "--csv"});
+    auto plain = battery;
+    plain.push_back("--csv");
+    const std::string wholeCsv = runCommandLine(crystalsCommand, whole).out;
+    const std::string plainCsv = runCommandLine(crystalsCommand, plain).out;
+    EXPECT_EQ(csvOf(plainCsv).header.back(), "battery_days");
+    const Csv all = csvOf(wholeCsv);
+    for (std::size_t i = 0; i < all.rows.size(); ++i) {
+        EXPECT_EQ(all.at(i, "battery_hours"), csvOf(plainCsv).at(i, "battery_hours"));
+        EXPECT_EQ(all.at(i, "battery_usable_mah"), "220");
+    }
+}
+
 // No crystal answers: one line says so, and the command still succeeds.
 TEST(CrystalsCommand, NoCrystalMeetsWhatIsAsked) {
     const CommandRun none = runCommandLine(crystalsCommand, {"500", "5", "--baud", "1000000"});
