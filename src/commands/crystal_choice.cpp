@@ -5,6 +5,7 @@
 #include "model/design.h"
 #include "model/supply_current_model.h"
 #include "runtime/positions.h"
+#include "runtime/real_arithmetic.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -74,10 +75,27 @@ bool frameBeyond(const CrystalQuestions& asked, const CrystalRow& row) {
     return asked.frame && !withinFrameError(*row.frame, asked.frameErrorPpm);
 }
 
+bool utilisationBeyond(const CrystalQuestions& asked, const CrystalRow& row) {
+    // w / (f / 12) x 100 > p, as w x 1200 > p x f: each product of two
+    // singles is exact in extended precision.
+    constexpr int percentPeriods = 100 * design::periodsPerMachineCycle;
+    return multiply(row.work, percentPeriods) >
+           multiply(asked.maxUtilisationPercent, row.frequency);
+}
+
 namespace {
 
 bool meetsAsked(const CrystalRow& row, const CrystalQuestions& asked) {
-    return !uartBeyond(asked, row) && !frameBeyond(asked, row);
+    return !uartBeyond(asked, row) && !frameBeyond(asked, row) && !utilisationBeyond(asked, row);
+}
+
+// The interrupts' work, w x k x 10^6 / T machine cycles a microsecond for
+// w cycles an interrupt, k interrupts a frame of T picoseconds: worked in
+// integers and rounded once.
+ExtendedReal isrCyclesPerMicrosecond(long cycles, const FrameTimer& timer) {
+    constexpr long picosecondsPerMicrosecond = 1'000'000;
+    return divide(multiply(multiply(cycles, timer.interruptsPerFrame), picosecondsPerMicrosecond),
+                  timer.frame.picoseconds);
 }
 
 // The design point's voltage was accepted, so it has a line.
@@ -93,12 +111,26 @@ std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& c
     const design::SupplyLine& supply = supplyOf(design);
     std::vector<CrystalRow> rows;
     for (const Crystal& crystal : crystalsListed(asked.crystals)) {
-        CrystalRow row{crystal, 0, 0, 0, 0, false, std::nullopt, std::nullopt, std::nullopt, false};
+        CrystalRow row{
+            crystal,      0,    0, 0, 0, std::nullopt, 0, false, std::nullopt, std::nullopt,
+            std::nullopt, false};
         checks.store(row.frequency, parseNumber(crystal.megahertz), at::chosen);
         if (!(row.frequency > design.state.fullLoadFrequency &&
               row.frequency <= design::maximumMegahertz))
             continue;
+        if (asked.frame)
+            row.frame = frameTimer(crystal.hertz, *asked.frame);
         ModelState state = design.state;
+        // The row's own interrupts add to the work asked: the speed the
+        // model reads is stored again with them, as the dialogue stores it.
+        if (asked.isrCycles) {
+            const ExtendedReal perMicrosecond =
+                isrCyclesPerMicrosecond(*asked.isrCycles, *row.frame);
+            row.isrCyclesPerMillisecond = multiply(perMicrosecond, 1000);
+            storeSingle(state.cyclesPerMicrosecond,
+                        add(state.cyclesPerMicrosecond, perMicrosecond));
+        }
+        row.work = state.cyclesPerMicrosecond;
         const ChosenFrequencyFigures figures =
             SupplyCurrentModel::atChosenFrequency(state, checks, row.frequency);
         row.current = figures.current;
@@ -107,8 +139,6 @@ std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& c
         row.rated = ratedAt(supply, row.frequency);
         row.uart = asked.baud ? uartSettingFor(crystal.hertz, *asked.baud)
                               : fastestUartRate(crystal.hertz);
-        if (asked.frame)
-            row.frame = frameTimer(crystal.hertz, *asked.frame);
         if (asked.battery)
             row.battery = batteryLife(*asked.battery, figures.current);
         row.meets = meetsAsked(row, asked);

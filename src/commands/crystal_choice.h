@@ -64,16 +64,27 @@ struct CrystalQuestions {
     std::optional<FrameLength> frame;
     SingleReal frameErrorPpm = defaultFrameErrorPpm;
     std::optional<Battery> battery;
+    // The machine cycles each timer 0 interrupt's routine takes, counted in
+    // every row's work at its own number of interrupts a frame.
+    std::optional<long> isrCycles;
+    // The most a crystal may be busy and still meet what is asked: room
+    // for the work that varies. The work must fit at least.
+    SingleReal maxUtilisationPercent = 100;
 };
 
 // What the dialogue shows when a crystal listed is the chosen frequency,
 // and what else a designer weighs in choosing it.
 struct CrystalRow {
     Crystal crystal;
-    SingleReal frequency; // MHz, as the dialogue stores the entry
-    SingleReal current;   // mA
-    ExtendedReal ratio;   // to the search's least current
-    ExtendedReal utilisationPercent;
+    SingleReal frequency;            // MHz, as the dialogue stores the entry
+    SingleReal current;              // mA
+    ExtendedReal ratio;              // to the search's least current
+    ExtendedReal utilisationPercent; // the interrupts' work included
+    // The interrupts' machine cycles a millisecond, with --isr-cycles.
+    std::optional<ExtendedReal> isrCyclesPerMillisecond;
+    // The machine cycles a microsecond the row must deliver, as the model
+    // stores them: the speed asked, and the interrupts' work.
+    SingleReal work;
     bool rated; // within the part's rating at the design's supply
     // The rate asked, or without one the fastest standard rate made
     // within 1 % (none when no rate is).
@@ -87,6 +98,10 @@ struct CrystalRow {
 // asked.
 bool uartBeyond(const CrystalQuestions& asked, const CrystalRow& row);
 bool frameBeyond(const CrystalQuestions& asked, const CrystalRow& row);
+// Judged on the model's stored work and frequency exactly, so that 500
+// cycles/ms on 20 MHz is 30 % busy, within 30 %, although its stored
+// utilisation, .3 in single precision, is a hair above.
+bool utilisationBeyond(const CrystalQuestions& asked, const CrystalRow& row);
 
 // A row for each crystal listed above the full-load frequency and at most
 // the part's limit, in rising order, each evaluated on the state the search

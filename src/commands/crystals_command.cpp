@@ -21,6 +21,8 @@ constexpr Option crystalsOptions[] = {
     {"--baud-error", "PCT", "the UART error a crystal may have at the --baud rate (default 1 %)"},
     {"--frame", "MS", "the timer 0 reload for a frame of MS ms (0.01 to 10000) on every row"},
     {"--frame-error", "PPM", "the frame error a crystal may have (default 50 ppm)"},
+    {"--isr-cycles", "N", "count N machine cycles of work for each timer 0 interrupt"},
+    {"--max-utilisation", "PCT", "the most a crystal may be busy and meet what is asked"},
     {"--battery", "MAH", "the days a battery of MAH mAh lasts on every row"},
     {"--board-ma", "MA", "the current of the rest of the board, for the battery's life"},
     {"--self-discharge", "PCT", "the battery's loss a year, in % of its capacity (default 0)"},
@@ -78,6 +80,28 @@ SingleReal readBatteryCapacity(std::string_view argument) {
     return capacity;
 }
 
+// Far more than any interrupt routine takes, and whole in every figure.
+constexpr long mostIsrCycles = 1'000'000;
+constexpr int mostUtilisationPercent = 100;
+
+long readIsrCycles(std::string_view argument) {
+    const std::optional<ExtendedReal> value = readCommandLineNumber(argument);
+    if (!value)
+        throw UsageError{"the interrupt's cycles are not a number: " + quoted(argument)};
+    if (!(*value >= 0 && *value <= mostIsrCycles && floorOf(*value) == *value))
+        throw UsageError{"the interrupt's cycles must be a whole number from 0 to " +
+                         std::to_string(mostIsrCycles) + ": " + quoted(argument)};
+    return static_cast<long>(truncatedToInteger(*value));
+}
+
+SingleReal readMaxUtilisation(std::string_view argument) {
+    const SingleReal percent = readStoredArgument(argument, "the utilisation");
+    if (writtenSign(argument) <= 0 || percent == 0 || percent > mostUtilisationPercent)
+        throw UsageError{"the utilisation must be more than 0 % and at most " +
+                         std::to_string(mostUtilisationPercent) + " %: " + quoted(argument)};
+    return percent;
+}
+
 // A cell gives some of its charge, or all of it, never none.
 SingleReal readUsable(std::string_view argument) {
     const SingleReal percent = readStoredArgument(argument, "the usable capacity");
@@ -109,6 +133,7 @@ CrystalQuestions readQuestions(const CommandArguments& read) {
     requireWith(read, "--board-ma", "--battery");
     requireWith(read, "--self-discharge", "--battery");
     requireWith(read, "--usable", "--battery");
+    requireWith(read, "--isr-cycles", "--frame");
     CrystalQuestions asked;
     for (const std::string_view crystal : read.values("--crystal"))
         asked.crystals.push_back(readCrystal(crystal));
@@ -120,6 +145,10 @@ CrystalQuestions readQuestions(const CommandArguments& read) {
         asked.frame = readFrameLength(*frame);
     if (const auto ppm = read.value("--frame-error"))
         asked.frameErrorPpm = readAtLeastZero(*ppm, "the frame error", "ppm");
+    if (const auto cycles = read.value("--isr-cycles"))
+        asked.isrCycles = readIsrCycles(*cycles);
+    if (const auto percent = read.value("--max-utilisation"))
+        asked.maxUtilisationPercent = readMaxUtilisation(*percent);
     if (const auto capacity = read.value("--battery")) {
         Battery battery{readBatteryCapacity(*capacity), 0, 0};
         if (const auto board = read.value("--board-ma"))

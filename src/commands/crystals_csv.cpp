@@ -20,6 +20,8 @@ std::string csvHeader(const CrystalsReport& report) {
         text += ",battery_hours,battery_days";
     if (report.choice.asked.battery && report.choice.asked.battery->usablePercent)
         text += ",battery_usable_mah";
+    if (report.choice.asked.isrCycles)
+        text += ",isr_cycles_per_ms";
     return text + '\n';
 }
 
@@ -47,6 +49,8 @@ Cells csvCells(const CrystalsReport& report, std::size_t i) {
         cells.insert(cells.end(), {figure(row.battery->hours), figure(row.battery->days)});
     if (row.battery && report.choice.asked.battery->usablePercent)
         cells.push_back(figure(row.battery->usableCapacity));
+    if (row.isrCyclesPerMillisecond)
+        cells.push_back(figure(*row.isrCyclesPerMillisecond));
     return cells;
 }
 

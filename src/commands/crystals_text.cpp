@@ -66,6 +66,15 @@ std::string frameToleranceAsked(const CrystalQuestions& asked) {
     return "within " + figure(asked.frameErrorPpm) + " ppm";
 }
 
+// The headroom asked, "at most 80 % busy".
+std::string utilisationAsked(const CrystalQuestions& asked) {
+    return "at most " + figure(asked.maxUtilisationPercent) + " % busy";
+}
+
+bool utilisationLimited(const CrystalQuestions& asked) {
+    return asked.maxUtilisationPercent < 100;
+}
+
 // What was asked, in words: "9600 baud within 1 % and a 10 ms frame within
 // 50 ppm".
 std::string askedText(const CrystalQuestions& asked) {
@@ -75,6 +84,8 @@ std::string askedText(const CrystalQuestions& asked) {
     if (asked.frame)
         text += (text.empty() ? "a " : " and a ") + milliseconds(*asked.frame) + " ms frame " +
                 frameToleranceAsked(asked);
+    if (asked.isrCycles || utilisationLimited(asked))
+        text += (text.empty() ? "" : ", ") + utilisationAsked(asked);
     return text;
 }
 
@@ -112,6 +123,11 @@ std::vector<std::string> headLines(const CrystalsReport& report) {
     if (asked.frame)
         lines.push_back(
             headLine("frame", milliseconds(*asked.frame) + " ms " + frameToleranceAsked(asked)));
+    if (asked.isrCycles)
+        lines.push_back(headLine("interrupt", std::to_string(*asked.isrCycles) +
+                                                  " cycles each, in the utilisation"));
+    if (utilisationLimited(asked))
+        lines.push_back(headLine("utilisation asked", utilisationAsked(asked)));
     if (asked.battery)
         lines.push_back(headLine("battery", batteryAsked(*asked.battery)));
     if (report.choice.rows.empty())
@@ -175,6 +191,8 @@ Cells textHeader(const CrystalsReport& report) {
                 "UART baud",   "SMOD",       "TH1",   "error %"};
     if (report.choice.asked.frame)
         cells.insert(cells.end(), {"TH0:TL0", "interrupts", "frame ppm", "drift s/day"});
+    if (report.choice.asked.isrCycles)
+        cells.push_back("ISR cycles/ms");
     if (report.choice.asked.battery)
         cells.push_back("battery");
     if (report.choice.best)
@@ -182,27 +200,39 @@ Cells textHeader(const CrystalsReport& report) {
     return cells;
 }
 
-Cells textCells(const CrystalsReport& report, std::size_t i, bool ratingMarks, bool uartMarks,
-                bool frameMarks) {
+// Which columns carry a mark on some row.
+struct Marks {
+    bool rating;
+    bool uart;
+    bool frame;
+    bool utilisation;
+};
+
+Cells textCells(const CrystalsReport& report, std::size_t i, const Marks& marks) {
     const CrystalRow& row = report.choice.rows[i];
-    Cells cells{marked(figure(row.frequency), !row.rated, ratingMarks, '*'), figure(row.current),
-                figure(row.ratio), figure(row.utilisationPercent)};
+    const CrystalQuestions& asked = report.choice.asked;
+    Cells cells{marked(figure(row.frequency), !row.rated, marks.rating, '*'), figure(row.current),
+                figure(row.ratio),
+                marked(figure(row.utilisationPercent), utilisationBeyond(asked, row),
+                       marks.utilisation, beyondMark)};
     if (row.uart) {
         cells.push_back(std::to_string(row.uart->baud));
         cells.push_back(std::to_string(row.uart->smod));
         cells.push_back(hex(row.uart->th1, th1Digits));
-        cells.push_back(marked(figure(row.uart->errorPercent), uartBeyond(report.choice.asked, row),
-                               uartMarks, beyondMark));
+        cells.push_back(
+            marked(figure(row.uart->errorPercent), uartBeyond(asked, row), marks.uart, beyondMark));
     } else {
         cells.insert(cells.end(), 4, "-");
     }
     if (row.frame) {
         cells.push_back(hex(row.frame->reload, reloadDigits));
         cells.push_back(std::to_string(row.frame->interruptsPerFrame));
-        cells.push_back(marked(figure(row.frame->errorPpm), frameBeyond(report.choice.asked, row),
-                               frameMarks, beyondMark));
+        cells.push_back(
+            marked(figure(row.frame->errorPpm), frameBeyond(asked, row), marks.frame, beyondMark));
         cells.push_back(figure(row.frame->driftSecondsPerDay));
     }
+    if (row.isrCyclesPerMillisecond)
+        cells.push_back(figure(*row.isrCyclesPerMillisecond));
     if (row.battery)
         cells.push_back(batteryCell(*row.battery));
     if (report.choice.best)
@@ -210,11 +240,14 @@ Cells textCells(const CrystalsReport& report, std::size_t i, bool ratingMarks, b
     return cells;
 }
 
-std::string beyondNote(const CrystalsReport& report, bool uartMarks, bool frameMarks) {
+std::string beyondNote(const CrystalsReport& report, const Marks& marks) {
     std::string what;
-    if (uartMarks)
-        what = figure(report.choice.asked.baudErrorPercent) + " % asked of the UART";
-    if (frameMarks)
+    if (marks.utilisation)
+        what = figure(report.choice.asked.maxUtilisationPercent) + " % utilisation asked";
+    if (marks.uart)
+        what += (what.empty() ? "" : ", ") + figure(report.choice.asked.baudErrorPercent) +
+                " % asked of the UART";
+    if (marks.frame)
         what += (what.empty() ? "" : ", ") + figure(report.choice.asked.frameErrorPpm) +
                 " ppm asked of the frame";
     return std::string(1, beyondMark) + " beyond the " + what + ": the crystal does not meet it\n";
@@ -234,18 +267,18 @@ std::string crystalsText(const CrystalsReport& report) {
         return std::any_of(report.choice.rows.begin(), report.choice.rows.end(),
                            [&](const CrystalRow& row) { return beyond(report.choice.asked, row); });
     };
-    const bool ratingMarks = report.choice.anyBeyondRating();
-    const bool uartMarks = any(uartBeyond);
-    const bool frameMarks = any(frameBeyond);
+    const Marks marks{report.choice.anyBeyondRating(), any(uartBeyond), any(frameBeyond),
+                      any(utilisationBeyond)};
     std::vector<Cells> rows{textHeader(report)};
     for (std::size_t i = 0; i < report.choice.rows.size(); ++i)
-        rows.push_back(textCells(report, i, ratingMarks, uartMarks, frameMarks));
+        rows.push_back(textCells(report, i, marks));
     text += table(rows);
-    if (ratingMarks || uartMarks || frameMarks)
+    const bool beyond = marks.uart || marks.frame || marks.utilisation;
+    if (marks.rating || beyond)
         text += '\n';
-    if (ratingMarks)
+    if (marks.rating)
         text += "* " + ratingNote(report.choice) + '\n';
-    if (uartMarks || frameMarks)
-        text += beyondNote(report, uartMarks, frameMarks);
+    if (beyond)
+        text += beyondNote(report, marks);
     return text;
 }

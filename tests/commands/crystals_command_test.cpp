@@ -438,6 +438,106 @@ TEST(CrystalsCommand, TheUsableCapacityIsAskedShownAndCounted) {
     }
 }
 
+// The utilisation cell of a crystal's row in the text table.
+std::string utilisationCell(const std::string& text, std::string_view crystal) {
+    for (const std::string& line : linesOf(text)) {
+        const std::vector<std::string> words = wordsOf(line);
+        if (words.size() > 3 && words.front() == crystal)
+            return words[3];
+    }
+    return "no row " + std::string(crystal);
+}
+
+// Each row counts its own interrupts: a 0.1 ms frame is one interrupt at
+// every crystal, 20 cycles of it 200 a millisecond, so 12 MHz does 700 of
+// its 1000: 70 % busy, (12 x .43 + 6) x .7 + (12 x .1 + 1.2) x .3 =
+// 8.532 mA; 8 MHz's 666.7 cannot do the work. A 100 ms frame at 24 MHz is
+// 4 interrupts of 50000: .8 cycles/ms, 500.8 of 2000 is 25.04 %.
+TEST(CrystalsCommand, TheInterruptsWorkIsCountedOnEachRow) {
+    const CommandRun run =
+        runCommandLine(crystalsCommand, {"500", "5", "--frame", "0.1", "--frame-error", "1E5",
+                                         "--isr-cycles", "20", "--csv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Csv csv = csvOf(run.out);
+    EXPECT_EQ(csv.header.back(), "isr_cycles_per_ms");
+    const std::size_t twelve = csv.rowOf("12");
+    EXPECT_EQ(csv.at(twelve, "isr_cycles_per_ms"), "200");
+    EXPECT_EQ(csv.at(twelve, "utilisation_percent"), "70");
+    EXPECT_EQ(csv.at(twelve, "current_ma"), "8.532");
+    EXPECT_EQ(csv.at(twelve, "meets"), "1");
+    EXPECT_EQ(csv.at(csv.rowOf("8"), "utilisation_percent"), "105");
+    EXPECT_EQ(csv.at(csv.rowOf("8"), "meets"), "0");
+
+    const CommandRun text =
+        runCommandLine(crystalsCommand, {"500", "5", "--frame", "0.1", "--frame-error", "1E5",
+                                         "--isr-cycles", "20"});
+    EXPECT_NE(text.out.find("\ninterrupt             20 cycles each, in the utilisation\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_EQ(utilisationCell(text.out, "8"), "105!") << text.out;
+    EXPECT_EQ(utilisationCell(text.out, "12"), "70") << text.out;
+    EXPECT_NE(text.out.find("\n! beyond the 100 % utilisation asked: the crystal does not meet "
+                            "it\n"),
+              std::string::npos);
+
+    const CommandRun longFrame = runCommandLine(
+        crystalsCommand, {"500", "5", "--frame", "100", "--isr-cycles", "20", "--csv"});
+    const Csv frames = csvOf(longFrame.out);
+    const std::size_t top = frames.rowOf("24");
+    EXPECT_EQ(frames.at(top, "interrupts_per_frame"), "4");
+    EXPECT_EQ(frames.at(top, "isr_cycles_per_ms"), ".8");
+    EXPECT_EQ(frames.at(top, "utilisation_percent"), "25.04");
+
+    // No cycles an interrupt is the table without the option, but for the
+    // column.
+    const CommandRun none =
+        runCommandLine(crystalsCommand, {"500", "5", "--frame", "10", "--isr-cycles", "0"});
+    const CommandRun plain = runCommandLine(crystalsCommand, {"500", "5", "--frame", "10"});
+    EXPECT_EQ(csvOf(runCommandLine(crystalsCommand,
+                                   {"500", "5", "--frame", "10", "--isr-cycles", "0", "--csv"})
+                        .out)
+                  .at(twelve, "utilisation_percent"),
+              "50");
+    EXPECT_EQ(none.out.substr(0, none.out.find("crystal MHz")),
+              plain.out.substr(0, plain.out.find("crystal MHz"))
+                  .insert(plain.out.find("best crystal"),
+                          "interrupt             0 cycles each, in the utilisation\n"));
+}
+
+// A limit on the utilisation leaves headroom; a crystal exactly at it
+// meets it: 500 cycles/ms is 50 % of 12 MHz and 30 % of 20 MHz.
+TEST(CrystalsCommand, TheMostUtilisationAskedRefusesTheBusierCrystals) {
+    struct Case {
+        const char* most;
+        const char* best;
+        const char* lowestMeeting;
+    };
+    const Case cases[] = {
+        {"50", "16.384", "12"}, {"30", "20", "20"}, {"29.99", "22.1184", "22.1184"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.most);
+        const CommandRun run =
+            runCommandLine(crystalsCommand, {"500", "5", "--max-utilisation", c.most, "--csv"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Csv csv = csvOf(run.out);
+        std::string lowest;
+        for (std::size_t i = 0; i < csv.rows.size(); ++i) {
+            if (csv.at(i, "best") == "1") {
+                EXPECT_EQ(csv.rows[i][0], c.best);
+            }
+            if (lowest.empty() && csv.at(i, "meets") == "1")
+                lowest = csv.rows[i][0];
+        }
+        EXPECT_EQ(lowest, c.lowestMeeting);
+    }
+    const CommandRun text =
+        runCommandLine(crystalsCommand, {"500", "5", "--max-utilisation", "30"});
+    EXPECT_NE(text.out.find("\nutilisation asked     at most 30 % busy\n"), std::string::npos)
+        << text.out;
+    EXPECT_EQ(utilisationCell(text.out, "18"), "33.33333!") << text.out;
+    EXPECT_EQ(utilisationCell(text.out, "20"), "30") << text.out;
+}
+
 // No crystal answers: one line says so, and the command still succeeds.
 TEST(CrystalsCommand, NoCrystalMeetsWhatIsAsked) {
     const CommandRun none = runCommandLine(crystalsCommand, {"500", "5", "--baud", "1000000"});
@@ -525,7 +625,7 @@ TEST(CrystalsCommand, ASlowDesignTakesTheOneMegahertzCrystal) {
 }
 
 CrystalRow rowOf(SingleReal frequency, SingleReal current, bool rated, bool meets) {
-    return {{"", 0},      frequency,    current,      0,    0, rated,
+    return {{"", 0},      frequency,    current,      0,    0, std::nullopt, 0, rated,
             std::nullopt, std::nullopt, std::nullopt, meets};
 }
 

@@ -28,6 +28,8 @@ CASES = [
     (["500", "5", "--baud", "1000000"], [], 20),
     (["500", "5", "--crystal", "6.5", "--crystal", "16"], [], 21),
     (["500", "3", "--battery", "220", "--usable", "80"], BATTERY + ["battery_usable_mah"], 20),
+    (["500", "5", "--frame", "1", "--isr-cycles", "30", "--max-utilisation", "80",
+      "--battery", "220"], FRAME + BATTERY + ["isr_cycles_per_ms"], 20),
     (["2000", "5"], [], 0),
 ]
 
