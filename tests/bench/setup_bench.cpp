@@ -1,0 +1,312 @@
+// The printed set-up on the bench: each design's source compiled with SDCC
+// and run in ucsim's 8051, whose clock counts the machine cycles between
+// timer 0's interrupts, between the frames, and of the UART's bytes; each
+// must be the figure the program gives for it, exactly.
+//
+// Exit status 0 when every design holds, 1 when one does not (each says
+// why), 77 (skipped) without sdcc or s51 on the PATH.
+
+#include "commands/crystal_choice.h"
+#include "commands/setup_source.h"
+#include "commands/timers.h"
+#include "runtime/real_arithmetic.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int skipped = 77;
+constexpr long periodsPerCycle = 12;
+constexpr long timer0Vector = 0x0B;
+constexpr long serialVector = 0x23;
+constexpr int intervalsMeasured = 100;
+constexpr int framesMeasured = 3;
+constexpr int bytesMeasured = 10;
+// The bench's serial routine writes SBUF this many cycles after TI is set:
+// the interrupt's response from idle (3), the vector's LJMP and the MOV.
+constexpr long serialResendCycles = 7;
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+std::string contents(const std::string& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write(const std::string& file, const std::string& text) {
+    std::ofstream(file) << text;
+}
+
+// Runs a program with standard input and output from and to files (the
+// output's errors too), and returns whether it ended with status 0.
+bool run(std::vector<std::string> arguments, const std::string& input, const std::string& output) {
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int failed = posix_spawnp(&child, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (failed != 0)
+        return false;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Design {
+    Crystal crystal;
+    FrameLength frame;
+    long baud;
+    bool measureUart; // once for each crystal and rate
+};
+
+// One compiled program's run in ucsim: the machine cycles at which each of
+// `stops` breakpoint stops came, from the reset.
+struct Stops {
+    std::vector<long long> cycles;
+    std::string problem;
+};
+
+Stops stopsAt(const std::string& folder, const std::string& program, long hertz,
+              const std::string& breakpoint, int stops) {
+    std::string commands = breakpoint + "\n";
+    for (int i = 0; i < stops; ++i)
+        commands += "run\nstate\n";
+    commands += "quit\n";
+    const std::string input = folder + "/" + program + ".ucsim";
+    const std::string output = folder + "/" + program + ".out";
+    write(input, commands);
+    Stops found;
+    if (!run({"s51", "-t", "C51", "-X", std::to_string(hertz), folder + "/" + program + ".ihx"},
+             input, output)) {
+        found.problem = "s51 failed, see " + output;
+        return found;
+    }
+    const std::string text = contents(output);
+    static const std::regex total(R"(Total time since last reset= \S+ sec \((\d+) clks\))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), total);
+         it != std::sregex_iterator(); ++it) {
+        const long long clocks = std::stoll((*it)[1]);
+        if (clocks % periodsPerCycle != 0) {
+            found.problem = "a stop between machine cycles, see " + output;
+            return found;
+        }
+        found.cycles.push_back(clocks / periodsPerCycle);
+    }
+    if (static_cast<int>(found.cycles.size()) != stops)
+        found.problem = "not every run stopped at the breakpoint, see " + output;
+    return found;
+}
+
+bool compile(const std::string& folder, const std::string& program) {
+    return run({"sdcc", "-mmcs51", "-o", folder + "/", folder + "/" + program + ".c"}, "/dev/null",
+               folder + "/" + program + ".sdcc");
+}
+
+std::string hexAddress(long address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04lx", address);
+    return text;
+}
+
+// The address SDCC's listing gives the routine's SETB, where a frame begins.
+std::optional<long> frameStartAddress(const std::string& listing) {
+    static const std::regex setb(R"(^\s+([0-9A-F]{6}) D2 [0-9A-F]{2} .*setb\s+_frameStarts)",
+                                 std::regex::multiline | std::regex::icase);
+    std::smatch match;
+    if (!std::regex_search(listing, match, setb))
+        return std::nullopt;
+    return std::stol(match[1], nullptr, 16);
+}
+
+// The differences of consecutive stops after the first, all equal to
+// `expected`; otherwise what they were.
+std::string intervalsProblem(const std::vector<long long>& cycles, long long expected,
+                             const char* what) {
+    for (std::size_t i = 2; i < cycles.size(); ++i) {
+        const long long interval = cycles[i] - cycles[i - 1];
+        if (interval != expected)
+            return std::string(what) + " " + std::to_string(i - 1) + " took " +
+                   std::to_string(interval) + " machine cycles, not " + std::to_string(expected);
+    }
+    return {};
+}
+
+// What a design's runs show against its figures; empty when they agree.
+std::string check(const Design& design, const std::string& folder) {
+    const long hertz = design.crystal.hertz;
+    const FrameTimer timer = frameTimer(hertz, design.frame);
+    const UartSetting uart = uartSettingFor(hertz, design.baud);
+    const std::optional<SetupDesign> setup = setupDesign(timer, uart);
+    if (!setup)
+        return "no set-up for " + std::to_string(timer.countsPerInterrupt) + " cycles";
+    write(folder + "/setup.c", setupSource(*setup));
+    if (!compile(folder, "setup"))
+        return "sdcc refused the set-up, see " + folder + "/setup.sdcc";
+
+    // Timer 0: each interval, and each frame.
+    const Stops interrupts =
+        stopsAt(folder, "setup", hertz, "break " + hexAddress(timer0Vector), intervalsMeasured + 2);
+    if (!interrupts.problem.empty())
+        return interrupts.problem;
+    std::string problem =
+        intervalsProblem(interrupts.cycles, timer.countsPerInterrupt, "timer 0's interval");
+    if (!problem.empty())
+        return problem;
+    const std::optional<long> frameStart = frameStartAddress(contents(folder + "/setup.rst"));
+    if (!frameStart)
+        return "no frame start in " + folder + "/setup.rst";
+    const Stops frames =
+        stopsAt(folder, "setup", hertz, "break " + hexAddress(*frameStart), framesMeasured + 2);
+    if (!frames.problem.empty())
+        return frames.problem;
+    problem = intervalsProblem(
+        frames.cycles, static_cast<long long>(timer.interruptsPerFrame) * timer.countsPerInterrupt,
+        "frame");
+    if (!problem.empty())
+        return problem;
+    if (!design.measureUart)
+        return {};
+
+    // The UART: the set-up's own, with bytes sent back to back.
+    write(folder + "/uart.c", "#define main designMain\n"
+                              "#include \"setup.c\"\n"
+                              "#undef main\n"
+                              "void byteSent(void) __interrupt(SI0_VECTOR) __naked\n"
+                              "{\n"
+                              "    __asm\n"
+                              "        mov _SBUF,#0x55\n"
+                              "        clr _TI\n"
+                              "        reti\n"
+                              "    __endasm;\n"
+                              "}\n"
+                              "void main(void)\n"
+                              "{\n"
+                              "    setUp();\n"
+                              "    ET0 = 0;\n"
+                              "    ES = 1;\n"
+                              "    SBUF = 0x55;\n"
+                              "    for (;;)\n"
+                              "        PCON |= IDL;\n"
+                              "}\n");
+    if (!compile(folder, "uart"))
+        return "sdcc refused the UART's test, see " + folder + "/uart.sdcc";
+    const Stops bytes =
+        stopsAt(folder, "uart", hertz, "break " + hexAddress(serialVector), bytesMeasured + 2);
+    if (!bytes.problem.empty())
+        return bytes.problem;
+    // A byte is 10 bits of 32 timer 1 overflows (16 with SMOD), each
+    // 256 - TH1 cycles; the next begins at the first overflow after SBUF is
+    // written, whole overflows later where the resend takes longer than one.
+    const long overflow = 256 - uart.th1;
+    const long long byteTime = 10LL * (uart.smod == 1 ? 16 : 32) * overflow;
+    const long long spacing = byteTime + overflow * ((serialResendCycles - 1) / overflow);
+    problem = intervalsProblem(bytes.cycles, spacing, "byte");
+    if (!problem.empty())
+        return problem;
+    // The rate of that byte time is the one the table shows.
+    const ExtendedReal measured = divide(10 * hertz, periodsPerCycle * byteTime);
+    if (!(measured == uart.rateMade))
+        return "the byte time gives another rate than the table's";
+    return {};
+}
+
+std::string frameName(FrameLength frame) {
+    return std::to_string(frame.picoseconds / picosecondsPerMillisecond) + " ms";
+}
+
+} // namespace
+
+int main() {
+    if (!onPath("sdcc") || !onPath("s51")) {
+        std::printf("skipped: the bench needs sdcc and s51 on the PATH "
+                    "(apt-get install sdcc sdcc-ucsim)\n");
+        return skipped;
+    }
+    const FrameLength frames[] = {{picosecondsPerMillisecond},
+                                  {10 * picosecondsPerMillisecond},
+                                  {1000 * picosecondsPerMillisecond}};
+    const long rates[] = {2400, 9600, 57600};
+    std::vector<Design> designs;
+    for (const Crystal& crystal : standardCrystals)
+        for (const long baud : rates)
+            for (const FrameLength frame : frames)
+                designs.push_back(
+                    {crystal, frame, baud, frame.picoseconds == frames[0].picoseconds});
+    // Frames of more than 256 interrupts, whose count takes two bytes.
+    for (const Crystal& crystal : standardCrystals)
+        if (crystal.hertz >= 20'000'000)
+            designs.push_back({crystal, {10'000 * picosecondsPerMillisecond}, 9600, false});
+
+    // Kept when a design fails, for its sources and ucsim's output.
+    std::string bench = std::filesystem::temp_directory_path().string() + "/kmitocet-bench-XXXXXX";
+    if (!::mkdtemp(bench.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    std::atomic<std::size_t> next{0};
+    std::mutex report;
+    int failures = 0;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < designs.size(); i = next++) {
+            const Design& design = designs[i];
+            const std::string folder = bench + "/" + std::to_string(i);
+            ::mkdir(folder.c_str(), 0700);
+            const std::string problem = check(design, folder);
+            if (problem.empty())
+                continue;
+            const std::lock_guard<std::mutex> hold(report);
+            ++failures;
+            std::printf("%s MHz, %s, %ld baud: %s\n", std::string(design.crystal.megahertz).c_str(),
+                        frameName(design.frame).c_str(), design.baud, problem.c_str());
+        }
+    };
+    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < workers; ++i)
+        threads.emplace_back(work);
+    for (std::thread& thread : threads)
+        thread.join();
+    std::printf("%zu designs on the bench, %d not as the program computes them\n", designs.size(),
+                failures);
+    if (failures != 0)
+        return 1;
+    std::filesystem::remove_all(bench);
+    return 0;
+}
