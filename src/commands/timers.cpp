@@ -4,7 +4,6 @@
 #include "console/number_reader.h"
 #include "model/design.h"
 #include "runtime/integer_quotient.h"
-#include "runtime/real_arithmetic.h"
 
 #include <array>
 #include <cstdint>
@@ -49,6 +48,85 @@ FrameLength readFrameLength(std::string_view argument) {
     return {picoseconds};
 }
 
+// ---- Tolerances -------------------------------------------------------------
+
+namespace {
+
+using Exact = __int128;
+using Wide = unsigned __int128;
+
+// The decimal digits of a positive quotient of integers, from the first
+// that is not 0: the quotient is 0.d1 d2 d3 ... x 10^exponent(). The
+// denominator is below 2^124, so ten times a remainder stays below 2^128.
+class QuotientDigits {
+public:
+    QuotientDigits(Wide numerator, Wide denominator)
+        : remainder_(numerator % denominator), denominator_(denominator) {
+        for (Wide whole = numerator / denominator; whole != 0; whole /= 10)
+            whole_[wholeDigits_++] = static_cast<int>(whole % 10);
+        exponent_ = wholeDigits_;
+        if (wholeDigits_ == 0)
+            for (; remainder_ * 10 < denominator_; --exponent_)
+                remainder_ *= 10;
+    }
+
+    int exponent() const { return exponent_; }
+
+    int next() {
+        if (wholeDigits_ > 0)
+            return whole_[--wholeDigits_];
+        remainder_ *= 10;
+        const auto digit = static_cast<int>(remainder_ / denominator_);
+        remainder_ %= denominator_;
+        return digit;
+    }
+
+    // Whether every digit not yet taken is 0.
+    bool restZero() const {
+        for (int i = 0; i < wholeDigits_; ++i)
+            if (whole_[i] != 0)
+                return false;
+        return remainder_ == 0;
+    }
+
+private:
+    static constexpr int mostWholeDigits = 39; // of a number below 2^128
+    std::array<int, mostWholeDigits> whole_{}; // least significant first
+    int wholeDigits_ = 0;                      // not yet taken
+    int exponent_ = 0;
+    Wide remainder_;
+    Wide denominator_;
+};
+
+// Whether |numerator| / denominator is at most the bound as written, digit
+// by digit: first the powers of ten they reach, then the digits in turn.
+bool quotientWithin(Exact numerator, Exact denominator, const WrittenDecimal& bound) {
+    if (bound.sign() < 0)
+        return false;
+    if (numerator == 0 || bound.sign() == 0)
+        return numerator == 0;
+    QuotientDigits quotient(static_cast<Wide>(numerator < 0 ? -numerator : numerator),
+                            static_cast<Wide>(denominator));
+    if (quotient.exponent() != bound.exponent)
+        return quotient.exponent() < bound.exponent;
+    std::uint64_t unit = 1;
+    for (int i = 1; i < bound.leadingDigits; ++i)
+        unit *= 10;
+    for (; unit != 0; unit /= 10) {
+        const int digit = quotient.next();
+        const auto boundDigit = static_cast<int>(bound.leading / unit % 10);
+        if (digit != boundDigit)
+            return digit < boundDigit;
+    }
+    return quotient.restZero();
+}
+
+bool quotientWithin(Exact numerator, Exact denominator, SingleReal bound) {
+    return quotientAtMost(numerator < 0 ? -numerator : numerator, denominator, bound);
+}
+
+} // namespace
+
 // ---- The UART ---------------------------------------------------------------
 
 namespace {
@@ -63,16 +141,37 @@ constexpr int periodsPerBitAndCount = design::periodsPerMachineCycle * overflows
 
 constexpr long smallestDivisor = 1;  // TH1 = 255
 constexpr long largestDivisor = 256; // TH1 = 0, the 8-bit timer's whole period
+constexpr int percent = 100;
 
-ExtendedReal rateMade(long hertz, int smod, int th1) {
-    const ExtendedReal divisor = multiply(periodsPerBitAndCount, subtract(largestDivisor, th1));
-    return multiply(divide(hertz, divisor), smod == 1 ? 2 : 1);
+// The error exactly, as a quotient: (rate made - baud) / baud = (f x 2^SMOD
+// - baud x 384 x d) / (baud x 384 x d), with d = 256 - TH1.
+struct UartError {
+    Exact over;
+    Exact made; // baud x 384 x d
+};
+
+UartError exactError(const UartSetting& setting) {
+    const Exact periods = Exact{periodsPerBitAndCount} * (largestDivisor - setting.th1);
+    const Exact asked = periods * setting.baud;
+    return {Exact{setting.hertz} * (setting.smod == 1 ? 2 : 1) - asked, asked};
 }
 
 UartSetting settingFor(long hertz, long baud, int smod, int th1) {
-    const ExtendedReal made = rateMade(hertz, smod, th1);
-    const ExtendedReal error = divide(subtract(made, baud), baud);
-    return {baud, smod, th1, multiply(error, 100), made};
+    UartSetting setting{hertz, baud, smod, th1, 0, 0};
+    const UartError error = exactError(setting);
+    setting.errorPercent = roundedQuotient(error.over * percent, error.made);
+    setting.rateMade = roundedQuotient(Exact{hertz} * (smod == 1 ? 2 : 1),
+                                       Exact{periodsPerBitAndCount} * (largestDivisor - th1));
+    return setting;
+}
+
+// Whether `left` comes strictly nearer to its rate than `right`, on the
+// exact errors: |a| / b < |c| / d as |a| x d < |c| x b.
+bool nearer(const UartSetting& left, const UartSetting& right) {
+    const UartError a = exactError(left);
+    const UartError b = exactError(right);
+    const auto magnitude = [](Exact value) { return value < 0 ? -value : value; };
+    return magnitude(a.over) * b.made < magnitude(b.over) * a.made;
 }
 
 // The rate made falls as the divisor 256 - TH1 grows, so the nearest
@@ -81,17 +180,15 @@ UartSetting settingFor(long hertz, long baud, int smod, int th1) {
 UartSetting nearestSetting(long hertz, long baud) {
     std::optional<UartSetting> nearest;
     for (int smod = 0; smod <= 1; ++smod) {
-        const ExtendedReal exact =
-            divide(multiply(hertz, smod == 1 ? 2 : 1), multiply(periodsPerBitAndCount, baud));
-        const ExtendedReal below = floorOf(exact);
-        for (const ExtendedReal candidate : {below, add(below, 1)}) {
-            const ExtendedReal divisor =
-                candidate < smallestDivisor
-                    ? ExtendedReal(smallestDivisor)
-                    : (candidate > largestDivisor ? ExtendedReal(largestDivisor) : candidate);
-            const UartSetting setting = settingFor(
-                hertz, baud, smod, static_cast<int>(largestDivisor - truncatedToInteger(divisor)));
-            if (!nearest || absolute(setting.errorPercent) < absolute(nearest->errorPercent))
+        const Exact doubled = Exact{hertz} * (smod == 1 ? 2 : 1);
+        const Exact below = doubled / (Exact{periodsPerBitAndCount} * baud);
+        for (const Exact candidate : {below, below + 1}) {
+            const Exact divisor = candidate < smallestDivisor
+                                      ? smallestDivisor
+                                      : (candidate > largestDivisor ? largestDivisor : candidate);
+            const UartSetting setting =
+                settingFor(hertz, baud, smod, static_cast<int>(largestDivisor - divisor));
+            if (!nearest || nearer(setting, *nearest))
                 nearest = setting;
         }
     }
@@ -103,7 +200,7 @@ UartSetting nearestSetting(long hertz, long baud) {
 std::optional<UartSetting> fastestUartRate(long hertz) {
     for (const long baud : fastestFirst) {
         const UartSetting setting = nearestSetting(hertz, baud);
-        if (withinBaudError(setting, defaultBaudErrorPercent))
+        if (withinBaudError(setting, writtenWhole(defaultBaudErrorPercent)))
             return setting;
     }
     return std::nullopt;
@@ -113,15 +210,19 @@ UartSetting uartSettingFor(long hertz, long baud) {
     return nearestSetting(hertz, baud);
 }
 
-bool withinBaudError(const UartSetting& setting, ExtendedReal percent) {
-    return absolute(setting.errorPercent) <= percent;
+bool withinBaudError(const UartSetting& setting, const WrittenDecimal& percentAllowed) {
+    const UartError error = exactError(setting);
+    return quotientWithin(error.over * percent, error.made, percentAllowed);
+}
+
+bool withinBaudError(const UartSetting& setting, SingleReal percentAllowed) {
+    const UartError error = exactError(setting);
+    return quotientWithin(error.over * percent, error.made, percentAllowed);
 }
 
 // ---- The frame timer --------------------------------------------------------
 
 namespace {
-
-using Exact = __int128;
 
 constexpr long timerCounts = 65'536; // a 16-bit timer's period at its longest
 constexpr std::int64_t picosecondsPerSecond = 1'000'000'000'000;
@@ -189,9 +290,13 @@ FrameTimer frameTimer(long hertz, FrameLength frame) {
     return timer;
 }
 
+// |real - nominal| / nominal x 10^6 against the tolerance.
+bool withinFrameError(const FrameTimer& timer, const WrittenDecimal& ppm) {
+    const ScaledFrames scaled = scaledFrames(timer);
+    return quotientWithin((scaled.real - scaled.nominal) * ppmPerUnit, scaled.nominal, ppm);
+}
+
 bool withinFrameError(const FrameTimer& timer, SingleReal ppm) {
     const ScaledFrames scaled = scaledFrames(timer);
-    const Exact over = scaled.real - scaled.nominal;
-    // |real - nominal| / nominal x 10^6 <= ppm.
-    return quotientAtMost((over < 0 ? -over : over) * ppmPerUnit, scaled.nominal, ppm);
+    return quotientWithin((scaled.real - scaled.nominal) * ppmPerUnit, scaled.nominal, ppm);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/number_reader.h"
 #include "runtime/extended_real.h"
 
 #include <cstdint>
@@ -32,12 +33,36 @@ inline constexpr FrameLength longestFrame{10'000'000'000'000}; // 10 s
 // longest frame, or has digits finer than a picosecond.
 FrameLength readFrameLength(std::string_view argument);
 
+// ---- Tolerances -------------------------------------------------------------
+
+// A tolerance is held as the number reader writes it down, 0.d1 d2 ... dn x
+// 10^exponent with its first digits kept, so a figure exactly at it meets
+// it: 22.88 % or 2.56 ppm have no binary value, and a single's rounding
+// would put the edge a hair inside. The kept digits are the bound; a caller
+// that takes a tolerance exactly refuses one with more digits that are not
+// 0 (restZero false). None is within a negative tolerance.
+
+// A whole number of at most WrittenDecimal::keptDigits digits as the reader
+// writes it down, for a tolerance not typed.
+constexpr WrittenDecimal writtenWhole(std::uint64_t value) {
+    WrittenDecimal written;
+    for (std::uint64_t rest = value; rest != 0; rest /= 10)
+        ++written.exponent;
+    while (value != 0 && value % 10 == 0)
+        value /= 10;
+    written.leading = value;
+    for (std::uint64_t rest = value; rest != 0; rest /= 10)
+        ++written.leadingDigits;
+    return written;
+}
+
 // ---- The UART ---------------------------------------------------------------
 
 // Timer 1 in mode 2 as the UART's clock: baud = f / (12 x 32 x (256 - TH1))
 // x 2^SMOD, with TH1 an integer from 0 to 255 and SMOD 0 or 1.
 struct UartSetting {
-    long baud; // the rate asked for, or the standard rate it stands for
+    long hertz; // the crystal's
+    long baud;  // the rate asked for, or the standard rate it stands for
     int smod;
     int th1;
     ExtendedReal errorPercent; // (rate made - baud) / baud x 100
@@ -54,15 +79,17 @@ inline constexpr int defaultBaudErrorPercent = 1;
 // no rate comes within 1 %.
 std::optional<UartSetting> fastestUartRate(long hertz);
 
-// Of all 512 settings, the one whose rate comes nearest to `baud` (at least
-// 1), however far that is: TH1 = 0 for a rate below what the crystal can
+// Of all 512 settings, the one whose rate comes nearest to `baud` (1 to
+// 10^9), however far that is: TH1 = 0 for a rate below what the crystal can
 // divide down to, TH1 = 255 with SMOD 1 for one above its fastest; SMOD 0
-// where both serve as well.
+// where both serve exactly as well. Nearness is weighed on the exact
+// errors and each figure is rounded once from them.
 UartSetting uartSettingFor(long hertz, long baud);
 
-// Whether the setting's rate is within `percent` of the rate asked, either
-// way; judged on the error as it is shown.
-bool withinBaudError(const UartSetting& setting, ExtendedReal percent);
+// Whether the setting's exact error is within `percent` either way: the
+// tolerance as written, or a single at its binary value.
+bool withinBaudError(const UartSetting& setting, const WrittenDecimal& percent);
+bool withinBaudError(const UartSetting& setting, SingleReal percent);
 
 // ---- The frame timer --------------------------------------------------------
 
@@ -100,6 +127,7 @@ inline constexpr int defaultFrameErrorPpm = 50;
 // timer makes. Every figure is worked exactly in integers and rounded once.
 FrameTimer frameTimer(long hertz, FrameLength frame);
 
-// Whether the frame's exact error is within `ppm` either way (none is
-// within a negative tolerance).
+// Whether the frame's exact error is within `ppm` either way: the tolerance
+// as written, or a single at its binary value.
+bool withinFrameError(const FrameTimer& timer, const WrittenDecimal& ppm);
 bool withinFrameError(const FrameTimer& timer, SingleReal ppm);

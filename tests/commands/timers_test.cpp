@@ -96,6 +96,11 @@ TEST(UartRate, FastestStandardRateWithinOnePercent) {
         {14745600, 38400, 0, 255, "0"},
         // 2000000 / (384 x 35) x 2 = 297.6: only 300 baud comes within 1 %.
         {2000000, 300, 1, 221, "-.7936508"},
+        // 3723264 / 384 x 2 = 19392 baud, 1 % fast exactly: within.
+        {3723264, 19200, 1, 255, "1"},
+        // 1.5 % more: every faster rate is 1.5 % fast, but 3741696 / (384 x
+        // 65) x 2 = 299.8154 baud.
+        {3741696, 300, 1, 191, "-6.153846E-2"},
     };
     for (const Case& c : cases) {
         const auto setting = fastestUartRate(c.hertz);
@@ -139,6 +144,10 @@ TEST(UartRate, NearestSettingToAnyRateHoweverFar) {
         {24000000, 1000000, 1, 255, "125000", "-87.5"},
         // The same as the fastest standard rate where that is the one asked.
         {11059200, 57600, 1, 255, "57600", "0"},
+        // 20000000 / 384 = 52083.33 with SMOD 0, twice that with SMOD 1: a
+        // third slow or a third fast, exactly as near, so SMOD 0, though
+        // the two errors round apart.
+        {20000000, 78125, 0, 255, "52083.33", "-33.33333"},
     };
     for (const Case& c : cases) {
         const UartSetting setting = uartSettingFor(c.hertz, c.baud);
@@ -164,6 +173,109 @@ TEST(UartRate, ToleranceHoldsEitherWayUpToItsEdge) {
 }
 
 constexpr std::int64_t millisecond = picosecondsPerMillisecond;
+
+WrittenDecimal written(std::string_view text) {
+    return readDecimalNumber(text).written;
+}
+
+TEST(Tolerance, WholeNumbersAreWrittenAsTheReaderWritesThem) {
+    for (const char* text : {"0", "1", "7", "50", "120", "1000", "999999999999999999"}) {
+        const WrittenDecimal expected = written(text);
+        const WrittenDecimal whole = writtenWhole(std::stoull(text));
+        EXPECT_EQ(whole.negative, expected.negative) << text;
+        EXPECT_EQ(whole.leading, expected.leading) << text;
+        EXPECT_EQ(whole.leadingDigits, expected.leadingDigits) << text;
+        EXPECT_EQ(whole.restZero, expected.restZero) << text;
+        EXPECT_EQ(whole.exponent, expected.exponent) << text;
+    }
+}
+
+// A figure is weighed against the tolerance as it was written, digit by
+// digit, so one exactly at it meets it, and one a digit past it does not.
+TEST(Tolerance, AFigureExactlyAtTheWrittenEdgeMeetsIt) {
+    // 18432000 / 384 x 2 = 96000 baud for 78125: 22.88 % fast exactly.
+    const UartSetting fast = uartSettingFor(18432000, 78125);
+    ASSERT_EQ(figure(fast.errorPercent), "22.88");
+    // 5 MHz x 625 ms / 12 = 260416.7 counts, 4 x 65104 two thirds short:
+    // -2.56 ppm exactly, as at 10 and 20 MHz in 8 and 16 interrupts.
+    const FrameTimer five = frameTimer(5000000, {625 * millisecond});
+    const FrameTimer ten = frameTimer(10000000, {625 * millisecond});
+    const FrameTimer twenty = frameTimer(20000000, {625 * millisecond});
+    ASSERT_EQ(figure(five.errorPpm), "-2.56");
+    // 200000 / 13109 = 15.256693874437409413... ppm short.
+    const FrameTimer long65545 = frameTimer(12000000, {65'545'000'000});
+    // 40000 / 715909 = .055873022968002916... ppm short, and .2 ppm long.
+    const FrameTimer short0558 = frameTimer(3579545, {10'000 * millisecond});
+    const FrameTimer fifth = frameTimer(2000000, {10'000 * millisecond});
+    const FrameTimer exact = frameTimer(18432000, {10 * millisecond});
+    // 1.1e7 ppm long.
+    const FrameTimer huge = frameTimer(100000, {millisecond / 100});
+    struct Case {
+        const UartSetting* uart; // or else
+        const FrameTimer* frame;
+        const char* tolerance;
+        bool within;
+    };
+    const Case cases[] = {
+        {&fast, nullptr, "22.88", true},
+        {&fast, nullptr, "2.288E1", true},
+        {&fast, nullptr, "22.880", true},
+        {&fast, nullptr, "1E40", true},
+        {&fast, nullptr, "22.8799999999999999", false},
+        {&fast, nullptr, "22.87", false},
+        {&fast, nullptr, "2.288", false},
+        {&fast, nullptr, "0", false},
+        {&fast, nullptr, "-0", false},
+        {&fast, nullptr, "-25", false},
+        {nullptr, &five, "2.56", true},
+        {nullptr, &ten, "2.56", true},
+        {nullptr, &twenty, "2.56", true},
+        {nullptr, &five, "2.5599999", false},
+        {nullptr, &twenty, "2.5599999", false},
+        // Digits beyond any binary fraction's, either side.
+        {nullptr, &long65545, "15.25669387443741", true},
+        {nullptr, &long65545, "15.256693874437410", true},
+        {nullptr, &long65545, "15.256693874437409", false},
+        {nullptr, &long65545, "15.2566938744374094", false},
+        {nullptr, &long65545, "15.2566938744374095", true},
+        {nullptr, &long65545, "16", true},
+        {nullptr, &long65545, "15", false},
+        {nullptr, &long65545, "1.6", false},
+        {nullptr, &long65545, "152", true},
+        {nullptr, &short0558, ".055873022968002917", true},
+        {nullptr, &short0558, ".055873022968002916", false},
+        {nullptr, &short0558, "5.5873022968003E-2", true},
+        {nullptr, &short0558, ".0558730229680029", false},
+        {nullptr, &short0558, ".06", true},
+        {nullptr, &short0558, ".0055873022968003", false},
+        {nullptr, &fifth, ".2", true},
+        {nullptr, &fifth, "2E-1", true},
+        {nullptr, &fifth, ".19999999999999999", false},
+        {nullptr, &fifth, ".02", false},
+        {nullptr, &fifth, "1", true},
+        {nullptr, &short0558, "0", false},
+        {nullptr, &exact, "0", true},
+        {nullptr, &exact, "-0", true},
+        {nullptr, &exact, "1E-99999", true},
+        {nullptr, &exact, "-1E-99999", false},
+        {nullptr, &huge, "11000000", true},
+        {nullptr, &huge, "1.1E7", true},
+        {nullptr, &huge, "10999999.99", false},
+        {nullptr, &huge, "1E-7", false},
+    };
+    for (const Case& c : cases) {
+        const WrittenDecimal tolerance = written(c.tolerance);
+        const bool within =
+            c.uart ? withinBaudError(*c.uart, tolerance) : withinFrameError(*c.frame, tolerance);
+        EXPECT_EQ(within, c.within)
+            << (c.uart ? figure(c.uart->errorPercent) + " %" : figure(c.frame->errorPpm) + " ppm")
+            << " within " << c.tolerance;
+    }
+    // Neither 22.88 nor 2.56 has a single: the nearest one of each is a
+    // hair below, and that is the bound a single sets.
+    EXPECT_FALSE(withinBaudError(fast, 22.88f));
+    EXPECT_FALSE(withinFrameError(five, 2.56f));
+}
 
 TEST(FrameTimer, ReloadsAndErrorsWorkedByHand) {
     struct Case {
