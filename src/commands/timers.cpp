@@ -224,7 +224,8 @@ bool withinBaudError(const UartSetting& setting, SingleReal percentAllowed) {
 
 namespace {
 
-constexpr long timerCounts = 65'536; // a 16-bit timer's period at its longest
+constexpr long sixteenBitCounts = 65'536; // mode 1's period at its longest
+constexpr long eightBitCounts = 256;      // mode 2's
 constexpr std::int64_t picosecondsPerSecond = 1'000'000'000'000;
 constexpr int ppmPerUnit = 1'000'000;
 constexpr int secondsPerDay = 86'400;
@@ -244,42 +245,91 @@ ScaledFrames scaledFrames(const FrameTimer& timer) {
             cycleTimesHertz * timer.interruptsPerFrame * timer.countsPerInterrupt};
 }
 
-// The counts of each of `interrupts` periods nearest to the frame's share,
-// a tie to the fewer, and at least the timer's one count.
-Exact nearestCounts(Exact nominal, Exact interrupts) {
-    const Exact perInterrupt = cycleTimesHertz * interrupts;
-    Exact counts = nominal / perInterrupt;
-    if (2 * (nominal - counts * perInterrupt) > perInterrupt)
-        ++counts;
-    return counts < 1 ? 1 : counts;
+// The frame as k interrupts of c counts each.
+struct Division {
+    Exact interrupts;
+    Exact counts;
+};
+
+Exact missOf(Exact nominal, const Division& division) {
+    const Exact made = cycleTimesHertz * division.interrupts * division.counts;
+    return made > nominal ? made - nominal : nominal - made;
+}
+
+// The fewest interrupts of at most `period` counts each that the frame
+// takes. The search stops at twice the fewest, as each interrupt costs the
+// routine's cycles and a designer pays at most twice the least for a
+// nearer frame.
+Exact fewestInterrupts(Exact nominal, long period) {
+    const Exact longest = cycleTimesHertz * period;
+    return (nominal + longest - 1) / longest;
+}
+
+// The whole number of `unit`s nearest to `nominal`, a tie to the fewer.
+Exact nearestMultiple(Exact nominal, Exact unit) {
+    Exact multiple = nominal / unit;
+    if (2 * (nominal - multiple * unit) > unit)
+        ++multiple;
+    return multiple;
+}
+
+// Mode 1: for each interrupt count, the counts nearest to its share of the
+// frame (at least the timer's one count), and of those the nearest frame.
+// Of the counts that divide the frame among more interrupts, one may come
+// nearer: 409,600 counts are 7 x 58,514.29, 2 short, but 8 x 51,200
+// exactly.
+Division sixteenBitDivision(Exact nominal) {
+    const Exact fewest = fewestInterrupts(nominal, sixteenBitCounts);
+    Division best{0, 0};
+    Exact leastMiss = 0;
+    for (Exact interrupts = fewest; interrupts <= 2 * fewest; ++interrupts) {
+        const Exact counts = nearestMultiple(nominal, cycleTimesHertz * interrupts);
+        const Division division{interrupts, counts < 1 ? 1 : counts};
+        const Exact miss = missOf(nominal, division);
+        if (interrupts == fewest || miss < leastMiss) {
+            leastMiss = miss;
+            best = division;
+        }
+    }
+    return best;
+}
+
+// Mode 2: the same rule, found the other way round, as the interrupts may
+// be tens of thousands where the counts are at most 256: for each count,
+// the interrupts nearest to the frame within the range, and of those the
+// nearest frame, the fewer interrupts, then the fewer counts, of equally
+// near.
+Division eightBitDivision(Exact nominal) {
+    const Exact fewest = fewestInterrupts(nominal, eightBitCounts);
+    Division best{0, 0};
+    Exact leastMiss = 0;
+    for (Exact counts = 1; counts <= eightBitCounts; ++counts) {
+        const Exact nearest = nearestMultiple(nominal, cycleTimesHertz * counts);
+        const Exact interrupts =
+            nearest < fewest ? fewest : (nearest > 2 * fewest ? 2 * fewest : nearest);
+        const Division division{interrupts, counts};
+        const Exact miss = missOf(nominal, division);
+        if (counts == 1 || miss < leastMiss ||
+            (miss == leastMiss && interrupts < best.interrupts)) {
+            leastMiss = miss;
+            best = division;
+        }
+    }
+    return best;
 }
 
 } // namespace
 
-FrameTimer frameTimer(long hertz, FrameLength frame) {
-    FrameTimer timer{hertz, frame, 0, 0, 0, 0, 0, 0, 0};
+FrameTimer frameTimer(long hertz, FrameLength frame, FrameTimerMode mode) {
+    FrameTimer timer{hertz, frame, mode, 0, 0, 0, 0, 0, 0, 0};
     const Exact nominal = Exact{hertz} * frame.picoseconds;
     timer.countsPerFrame = roundedQuotient(nominal, cycleTimesHertz);
 
-    const Exact longest = cycleTimesHertz * timerCounts;
-    const Exact fewest = (nominal + longest - 1) / longest;
-    // Of the counts that divide the frame among more interrupts, one may
-    // come nearer: 409,600 counts are 7 x 58,514.29, 2 short, but 8 x
-    // 51,200 exactly. The search stops at twice the fewest, as each
-    // interrupt costs the routine's cycles and a designer pays at most
-    // twice the least for a nearer frame.
-    Exact leastMiss = 0;
-    for (Exact interrupts = fewest; interrupts <= 2 * fewest; ++interrupts) {
-        const Exact counts = nearestCounts(nominal, interrupts);
-        const Exact made = cycleTimesHertz * interrupts * counts;
-        const Exact miss = made > nominal ? made - nominal : nominal - made;
-        if (interrupts == fewest || miss < leastMiss) {
-            leastMiss = miss;
-            timer.interruptsPerFrame = static_cast<long>(interrupts);
-            timer.countsPerInterrupt = static_cast<long>(counts);
-        }
-    }
-    timer.reload = timerCounts - timer.countsPerInterrupt;
+    const bool autoReload = mode == FrameTimerMode::autoReload;
+    const Division division = autoReload ? eightBitDivision(nominal) : sixteenBitDivision(nominal);
+    timer.interruptsPerFrame = static_cast<long>(division.interrupts);
+    timer.countsPerInterrupt = static_cast<long>(division.counts);
+    timer.reload = (autoReload ? eightBitCounts : sixteenBitCounts) - timer.countsPerInterrupt;
 
     const ScaledFrames scaled = scaledFrames(timer);
     timer.realFrameMilliseconds =

@@ -93,19 +93,30 @@ bool withinBaudError(const UartSetting& setting, SingleReal percent);
 
 // ---- The frame timer --------------------------------------------------------
 
-// Timer 0 in mode 1, reloaded in its interrupt, as the clock of the fixed
-// time frame: it counts machine cycles (12 crystal periods) up from the
-// reload TH0:TL0 and interrupts on the overflow past 65,535, so one
-// interrupt takes c = 65,536 - reload counts, and the frame is k interrupts:
-// of the counts k from the fewest with n / k at most 65,536 up to twice
-// that, the one whose k x c comes nearest to n, the fewer of equally near.
+// Timer 0 as the clock of the fixed time frame, counting machine cycles (12
+// crystal periods) up from its reload and interrupting on the overflow, so
+// one interrupt takes c counts, and the frame is k interrupts.
+enum class FrameTimerMode {
+    // Mode 1: 16 bits, counting up from TH0:TL0 = 65,536 - c past 65,535,
+    // and reloaded by the interrupt routine.
+    reloadedInInterrupt,
+    // Mode 2: TL0's 8 bits, counting up to 255 and reloaded at once from
+    // TH0 = 256 - c by the timer itself, so no delay is added to a period.
+    autoReload,
+};
+
+// Of the interrupt counts k from the fewest with n / k at most the timer's
+// longest period (65,536 counts, or 256) up to twice that, with any c up to
+// that period, the k x c nearest to n: of equally near, the fewer
+// interrupts, then the fewer counts.
 struct FrameTimer {
     long hertz;
     FrameLength frame;
+    FrameTimerMode mode;
     ExtendedReal countsPerFrame;        // n = f x T / 12, exact before its rounding
     long interruptsPerFrame;            // k
-    long countsPerInterrupt;            // c, n / k to the nearest count
-    long reload;                        // 65,536 - c
+    long countsPerInterrupt;            // c
+    long reload;                        // 65,536 - c for TH0:TL0, or 256 - c for TH0
     ExtendedReal realFrameMilliseconds; // k x c x 12 / f
     ExtendedReal errorPpm;              // (real frame - frame) / frame x 10^6
     // (real frame - frame) / frame x 86,400 s: how much longer than a day
@@ -118,14 +129,16 @@ struct FrameTimer {
 // crystal's own tolerance.
 inline constexpr int defaultFrameErrorPpm = 50;
 
-// The timer for a crystal of `hertz` (at least 1) and the frame; the work
-// grows with the fewest interrupts, a few hundred for the longest frame at
-// 24 MHz. Counts equally near, n / k halfway between two, give the smaller:
-// the reload is written late in the interrupt, so each period runs a few
-// cycles over its count, and the shorter count is the one that delay
-// brings nearer. A count below half a cycle becomes 1, the shortest the
-// timer makes. Every figure is worked exactly in integers and rounded once.
-FrameTimer frameTimer(long hertz, FrameLength frame);
+// The timer for a crystal of `hertz` (at least 1) and the frame; in mode 1
+// the work grows with the fewest interrupts, a few hundred for the longest
+// frame at 24 MHz. Counts equally near, n / k halfway between two, give the
+// smaller: in mode 1 the reload is written late in the interrupt, so each
+// period runs a few cycles over its count, and the shorter count is the one
+// that delay brings nearer. A count below half a cycle becomes 1, the
+// shortest the timer makes. Every figure is worked exactly in integers and
+// rounded once.
+FrameTimer frameTimer(long hertz, FrameLength frame,
+                      FrameTimerMode mode = FrameTimerMode::reloadedInInterrupt);
 
 // Whether the frame's exact error is within `ppm` either way: the tolerance
 // as written, or a single at its binary value.

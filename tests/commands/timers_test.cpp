@@ -343,6 +343,78 @@ TEST(FrameTimer, ReloadsAndErrorsWorkedByHand) {
     }
 }
 
+// Mode 2's period is at most 256 counts, reloaded by the timer itself.
+TEST(FrameTimer, AutoReloadWorkedByHand) {
+    struct Case {
+        long hertz;
+        std::int64_t picoseconds;
+        long interrupts;
+        long countsPerInterrupt;
+        long reload; // TH0
+        const char* realFrame;
+        const char* errorPpm;
+    };
+    const Case cases[] = {
+        // 100 counts in one period.
+        {12000000, millisecond / 10, 1, 100, 156, ".1", "0"},
+        // 1000 counts: at least 4 interrupts, and 4 x 250 exact, as are 5
+        // x 200 and 8 x 125 (and 1000 x 1, far past twice the fewest).
+        {12000000, millisecond, 4, 250, 6, "1", "0"},
+        // 921.6 counts, 4 to 8 interrupts: none divides 921, 922 or 923,
+        // so 920 = 4 x 230, 1.6 short, nearer than 924.
+        {11059200, millisecond, 4, 230, 26, ".9982639", "-1736.111"},
+        // 2e7 counts in 78125 periods of 256 exactly.
+        {24000000, 10'000 * millisecond, 78125, 256, 0, "10000", "0"},
+        // 10.5 counts: 1 x 10, 1 x 11 and 2 x 5 are each half a count off;
+        // the fewer interrupts, then the fewer counts.
+        {12000000, 10'500'000, 1, 10, 246, ".01", "-47619.05"},
+        // 256.1 counts need 2 interrupts, though 1 x 256 would be as near
+        // as 2 x 128.
+        {12000000, 256'100'000, 2, 128, 128, ".256", "-390.4725"},
+        // Less than half a count still takes one.
+        {100000, millisecond / 100, 1, 1, 255, ".12", "1.1E+7"},
+    };
+    for (const Case& c : cases) {
+        const FrameTimer timer = frameTimer(c.hertz, {c.picoseconds}, FrameTimerMode::autoReload);
+        const std::string at = std::to_string(c.hertz) + " Hz, " + std::to_string(c.picoseconds);
+        EXPECT_EQ(timer.interruptsPerFrame, c.interrupts) << at;
+        EXPECT_EQ(timer.countsPerInterrupt, c.countsPerInterrupt) << at;
+        EXPECT_EQ(timer.reload, c.reload) << at;
+        EXPECT_EQ(figure(timer.realFrameMilliseconds), c.realFrame) << at;
+        EXPECT_EQ(figure(timer.errorPpm), c.errorPpm) << at;
+    }
+}
+
+// Mode 2 finds its setting count by count; against every pair of
+// interrupts and counts in the range, it must come to the same.
+TEST(FrameTimer, AutoReloadIsTheNearestOfEveryPair) {
+    using Wide = __int128;
+    const Wide cycle = Wide{12} * 1'000'000'000'000; // ps of a machine cycle, times hertz
+    for (const long hertz : {1843200L, 3579545L, 11059200L, 14318180L, 24000000L}) {
+        for (std::int64_t picoseconds = millisecond / 100; picoseconds <= 3 * millisecond;
+             picoseconds += 7 * millisecond / 100) {
+            const Wide nominal = Wide{hertz} * picoseconds;
+            const Wide fewest = (nominal + 256 * cycle - 1) / (256 * cycle);
+            Wide bestMiss = -1;
+            long bestInterrupts = 0;
+            long bestCounts = 0;
+            for (Wide k = fewest; k <= 2 * fewest; ++k)
+                for (Wide c = 1; c <= 256; ++c) {
+                    const Wide made = cycle * k * c;
+                    const Wide miss = made > nominal ? made - nominal : nominal - made;
+                    if (bestMiss < 0 || miss < bestMiss) {
+                        bestMiss = miss;
+                        bestInterrupts = static_cast<long>(k);
+                        bestCounts = static_cast<long>(c);
+                    }
+                }
+            const FrameTimer timer = frameTimer(hertz, {picoseconds}, FrameTimerMode::autoReload);
+            EXPECT_EQ(timer.interruptsPerFrame, bestInterrupts) << hertz << " Hz, " << picoseconds;
+            EXPECT_EQ(timer.countsPerInterrupt, bestCounts) << hertz << " Hz, " << picoseconds;
+        }
+    }
+}
+
 // 4.9152 MHz draws least of the crystals that make a 1 s frame within
 // 1 ppm only when its frame takes 8 interrupts, not the fewest, 7, which
 // fall 4.9 ppm short; 6 MHz, 8 x 62500 exactly, would be chosen instead.
