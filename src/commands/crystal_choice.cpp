@@ -111,15 +111,27 @@ std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& c
     const design::SupplyLine& supply = supplyOf(design);
     std::vector<CrystalRow> rows;
     for (const Crystal& crystal : crystalsListed(asked.crystals)) {
-        CrystalRow row{
-            crystal,      0,    0, 0, 0, std::nullopt, 0, false, std::nullopt, std::nullopt,
-            std::nullopt, false};
+        CrystalRow row{crystal,
+                       0,
+                       0,
+                       0,
+                       0,
+                       std::nullopt,
+                       0,
+                       false,
+                       std::nullopt,
+                       std::nullopt,
+                       std::nullopt,
+                       std::nullopt,
+                       false};
         checks.store(row.frequency, parseNumber(crystal.megahertz), at::chosen);
         if (!(row.frequency > design.state.fullLoadFrequency &&
               row.frequency <= design::maximumMegahertz))
             continue;
-        if (asked.frame)
+        if (asked.frame) {
             row.frame = frameTimer(crystal.hertz, *asked.frame);
+            row.reload = reloadFor(row.frame->countsPerInterrupt, asked.reloadLatency);
+        }
         ModelState state = design.state;
         // The row's own interrupts add to the work asked: the speed the
         // model reads is stored again with them, as the dialogue stores it.

@@ -2,6 +2,7 @@
 
 #include "commands/battery.h"
 #include "commands/command_design.h"
+#include "commands/setup_source.h"
 #include "commands/timers.h"
 #include "model/check_points.h"
 #include "model/design.h"
@@ -63,6 +64,9 @@ struct CrystalQuestions {
     SingleReal baudErrorPercent = defaultBaudErrorPercent;
     std::optional<FrameLength> frame;
     SingleReal frameErrorPpm = defaultFrameErrorPpm;
+    // The machine cycles from timer 0's overflow to the reload's effect in
+    // the interrupt routine: the printed one's, or a routine of one's own.
+    long reloadLatency = setupReloadLatency;
     std::optional<Battery> battery;
     // The machine cycles each timer 0 interrupt's routine takes, counted in
     // every row's work at its own number of interrupts a frame.
@@ -90,6 +94,9 @@ struct CrystalRow {
     // within 1 % (none when no rate is).
     std::optional<UartSetting> uart;
     std::optional<FrameTimer> frame;
+    // TH0:TL0 as the interrupt routine writes it, so that it runs the
+    // frame's counts (reloadFor); none where no reload makes them.
+    std::optional<long> reload;
     std::optional<BatteryLife> battery;
     bool meets; // the rate and the frame asked, each within its tolerance
 };

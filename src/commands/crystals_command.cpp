@@ -1,6 +1,7 @@
 #include "commands/crystals_command.h"
 
 #include "commands/command_runner.h"
+#include "commands/setup_source.h"
 #include "model/design.h"
 #include "runtime/real_arithmetic.h"
 
@@ -21,6 +22,8 @@ constexpr Option crystalsOptions[] = {
     {"--baud-error", "PCT", "the UART error a crystal may have at the --baud rate (default 1 %)"},
     {"--frame", "MS", "the timer 0 reload for a frame of MS ms (0.01 to 10000) on every row"},
     {"--frame-error", "PPM", "the frame error a crystal may have (default 50 ppm)"},
+    {"--reload-latency", "N",
+     "the cycles from timer 0's overflow to the reload's effect (default 8)"},
     {"--isr-cycles", "N", "count N machine cycles of work for each timer 0 interrupt"},
     {"--max-utilisation", "PCT", "the most a crystal may be busy and meet what is asked"},
     {"--battery", "MAH", "the days a battery of MAH mAh lasts on every row"},
@@ -28,6 +31,7 @@ constexpr Option crystalsOptions[] = {
     {"--self-discharge", "PCT", "the battery's loss a year, in % of its capacity (default 0)"},
     {"--usable", "PCT", "the % of the capacity given before the part's least supply (default 100)"},
     {"--csv", "", "print one header line and one CSV line a crystal, nothing else"},
+    {"--setup", "", "print only the C set-up for SDCC of the crystal to build with"},
 };
 std::string crystalsDescription() {
     return "Runs the dialogue's search for SPEED machine cycles per ms (at most " +
@@ -84,6 +88,21 @@ SingleReal readBatteryCapacity(std::string_view argument) {
 constexpr long mostIsrCycles = 1'000'000;
 constexpr int mostUtilisationPercent = 100;
 
+// Far more than any routine takes before its reload, and below the timer's
+// period.
+constexpr long mostReloadLatency = 60'000;
+
+long readReloadLatency(std::string_view argument) {
+    const std::optional<ExtendedReal> value = readCommandLineNumber(argument);
+    if (!value)
+        throw UsageError{"the reload's latency is not a number: " + quoted(argument)};
+    if (!(*value >= 0 && *value <= mostReloadLatency && floorOf(*value) == *value))
+        throw UsageError{"the reload's latency must be a whole number of machine cycles from 0 "
+                         "to " +
+                         std::to_string(mostReloadLatency) + ": " + quoted(argument)};
+    return static_cast<long>(truncatedToInteger(*value));
+}
+
 long readIsrCycles(std::string_view argument) {
     const std::optional<ExtendedReal> value = readCommandLineNumber(argument);
     if (!value)
@@ -134,6 +153,12 @@ CrystalQuestions readQuestions(const CommandArguments& read) {
     requireWith(read, "--self-discharge", "--battery");
     requireWith(read, "--usable", "--battery");
     requireWith(read, "--isr-cycles", "--frame");
+    requireWith(read, "--reload-latency", "--frame");
+    requireWith(read, "--setup", "--frame");
+    if (read.has("--setup") && read.has("--csv"))
+        refuse("--setup and --csv each print the whole output: give one");
+    if (read.has("--setup") && read.values("--crystal").size() > 1)
+        refuse("--setup prints one crystal's set-up: give --crystal once");
     CrystalQuestions asked;
     for (const std::string_view crystal : read.values("--crystal"))
         asked.crystals.push_back(readCrystal(crystal));
@@ -145,6 +170,8 @@ CrystalQuestions readQuestions(const CommandArguments& read) {
         asked.frame = readFrameLength(*frame);
     if (const auto ppm = read.value("--frame-error"))
         asked.frameErrorPpm = readAtLeastZero(*ppm, "the frame error", "ppm");
+    if (const auto cycles = read.value("--reload-latency"))
+        asked.reloadLatency = readReloadLatency(*cycles);
     if (const auto cycles = read.value("--isr-cycles"))
         asked.isrCycles = readIsrCycles(*cycles);
     if (const auto percent = read.value("--max-utilisation"))
@@ -176,6 +203,39 @@ void requireRows(const CrystalsReport& report) {
     }
 }
 
+// The row to build with: the one crystal named, or else the best, and where
+// the rating limits the choice the best within it, since a board runs
+// within its rating.
+const CrystalRow& buildRow(const CrystalsReport& report) {
+    const CrystalChoice& choice = report.choice;
+    if (choice.asked.crystals.size() == 1) {
+        for (const CrystalRow& row : choice.rows)
+            if (row.crystal.hertz == choice.asked.crystals.front().hertz)
+                return row;
+    }
+    const std::optional<std::size_t> chosen =
+        choice.ratingLimits() ? choice.bestRated : choice.best;
+    if (!chosen)
+        throw UsageError{"no set-up: no crystal listed" +
+                         std::string(choice.ratingLimits() ? " within its rating" : "") +
+                         " meets what is asked"};
+    return choice.rows[*chosen];
+}
+
+std::string setupOf(const CrystalsReport& report) {
+    const CrystalRow& row = buildRow(report);
+    const CrystalQuestions& asked = report.choice.asked;
+    const std::optional<SetupDesign> setup =
+        setupDesign(*row.frame, asked.baud ? row.uart : std::nullopt, asked.reloadLatency);
+    if (!setup)
+        throw UsageError{"no set-up for " + std::string(row.crystal.megahertz) +
+                         " MHz: timer 0's interval, " +
+                         std::to_string(row.frame->countsPerInterrupt) +
+                         " machine cycles, is not longer than the " +
+                         std::to_string(asked.reloadLatency) + " its reload takes"};
+    return setupSource(*setup);
+}
+
 std::string crystals(const CommandArguments& read) {
     const DesignPoint point = readDesignPoint(read.operands[0], read.operands[1]);
     const CrystalQuestions asked = readQuestions(read);
@@ -184,6 +244,8 @@ std::string crystals(const CommandArguments& read) {
     const SearchedDesign design = searchDesign(point, checks);
     const CrystalsReport report{design, chooseCrystals(design, checks, asked)};
     requireRows(report);
+    if (read.has("--setup"))
+        return setupOf(report);
     return read.has("--csv") ? crystalsCsv(report) : crystalsText(report);
 }
 

@@ -42,7 +42,7 @@ Cells csvCells(const CrystalsReport& report, std::size_t i) {
                                flag(report.choice.isBestRated(i))});
     if (row.frame)
         cells.insert(cells.end(),
-                     {std::to_string(row.frame->reload),
+                     {row.reload ? std::to_string(*row.reload) : "",
                       std::to_string(row.frame->interruptsPerFrame), figure(row.frame->errorPpm),
                       figure(row.frame->driftSecondsPerDay)});
     if (row.battery)

@@ -225,7 +225,7 @@ Cells textCells(const CrystalsReport& report, std::size_t i, const Marks& marks)
         cells.insert(cells.end(), 4, "-");
     }
     if (row.frame) {
-        cells.push_back(hex(row.frame->reload, reloadDigits));
+        cells.push_back(row.reload ? hex(*row.reload, reloadDigits) : "-");
         cells.push_back(std::to_string(row.frame->interruptsPerFrame));
         cells.push_back(
             marked(figure(row.frame->errorPpm), frameBeyond(asked, row), marks.frame, beyondMark));

@@ -23,12 +23,13 @@ std::optional<long> reloadFor(long countsPerInterrupt, long latency) {
 }
 
 std::optional<SetupDesign> setupDesign(const FrameTimer& timer,
-                                       const std::optional<UartSetting>& uart) {
-    const std::optional<long> reload = reloadFor(timer.countsPerInterrupt, setupReloadLatency);
+                                       const std::optional<UartSetting>& uart, long latency) {
+    const std::optional<long> reload = reloadFor(timer.countsPerInterrupt, latency);
     if (!reload)
         return std::nullopt;
-    return SetupDesign{timer.hertz, timer.frame, timer.interruptsPerFrame, timer.countsPerInterrupt,
-                       *reload,     uart};
+    return SetupDesign{
+        timer.hertz, timer.frame, timer.interruptsPerFrame, timer.countsPerInterrupt, *reload,
+        latency,     uart};
 }
 
 // ---- The set-up ---------------------------------------------------------------
@@ -91,14 +92,22 @@ std::string head(const SetupDesign& design) {
     } else {
         text += " * No UART: timer 1 stays off.\n";
     }
-    text += " *\n"
-            " * The interrupt routine writes the reload " +
-            std::to_string(setupReloadLatency) +
-            " machine cycles after timer 0's overflow,\n"
-            " * which the timer has counted by then: it writes 65536 - " +
-            std::to_string(design.countsPerInterrupt) + " + " + std::to_string(setupReloadLatency) +
-            ".\n"
-            " * That holds while the interrupt finds the processor idle: the frame's\n"
+    const std::string latency = std::to_string(design.latency);
+    text += " *\n";
+    if (design.latency == setupReloadLatency)
+        text += " * The interrupt routine writes the reload " + latency +
+                " machine cycles after timer 0's overflow,\n"
+                " * which the timer has counted by then: it writes 65536 - " +
+                std::to_string(design.countsPerInterrupt) + " + " + latency + ".\n";
+    else
+        text += " * The reload is worked for a routine of one's own that writes it " + latency +
+                "\n"
+                " * machine cycles after timer 0's overflow: 65536 - " +
+                std::to_string(design.countsPerInterrupt) + " + " + latency +
+                ". The routine below\n"
+                " * takes " +
+                std::to_string(setupReloadLatency) + ": put that routine in its place.\n";
+    text += " * That holds while the interrupt finds the processor idle: the frame's\n"
             " * work must end before the next interrupt is due, and an instruction put\n"
             " * before the reload adds its cycles to every interval.\n"
             " */\n\n"

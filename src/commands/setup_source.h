@@ -39,14 +39,19 @@ struct SetupDesign {
     long interruptsPerFrame; // timer 0 overflows a frame, 1 to 65,535
     long countsPerInterrupt; // machine cycles between overflows, for the first one
     long reload;             // TH0:TL0 as the routine writes it
+    // The machine cycles from the overflow to the reload's effect that the
+    // reload was worked for: the printed routine's, or those of a routine
+    // of the designer's own.
+    long latency;
     std::optional<UartSetting> uart;
 };
 
-// The set-up of the printed routine for a frame timer and a UART setting
-// (none leaves timer 1 and the UART off); none where the routine cannot
-// make the timer's interval (reloadFor).
+// The set-up for a frame timer in mode 1 and a UART setting (none leaves
+// timer 1 and the UART off), its reload worked for `latency` cycles; none
+// where no reload makes the timer's interval (reloadFor).
 std::optional<SetupDesign> setupDesign(const FrameTimer& timer,
-                                       const std::optional<UartSetting>& uart);
+                                       const std::optional<UartSetting>& uart,
+                                       long latency = setupReloadLatency);
 
 // The C source: `#include <8051.h>`, a set-up function, the timer 0
 // interrupt routine, and a main that calls the set-up and then idles in a

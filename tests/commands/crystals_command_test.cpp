@@ -217,7 +217,8 @@ TEST(CrystalsCommand, NoCrystalAboveFullLoad) {
 // The crystal to buy, the UART's reload and the frame's, worked by hand:
 // 18.432 MHz / (12 x 32 x 5) = 9600 baud exactly, TH1 = 256 - 5 = 251;
 // a 10 ms frame is 18.432 MHz x 10 ms / 12 = 15360 counts, one interrupt,
-// reload 65536 - 15360 = 50176 = 0xC400. At 16 MHz it is 13333.3 counts:
+// reload 65536 - 15360 + 8 = 50184 = 0xC408, since the routine writes it
+// 8 cycles after the overflow. At 16 MHz it is 13333.3 counts:
 // 13333 make 9.99975 ms, 25 ppm short, 86400 s x 25 ppm = 2.16 s a day.
 TEST(CrystalsCommand, TheCrystalToBuyForARateAndAFrame) {
     struct Case {
@@ -286,11 +287,11 @@ TEST(CrystalsCommand, TheReloadsOnTheRowsWorkedByHand) {
         const char* drift;
     };
     const Expected rows[] = {
-        {"18.432", "6.5857", "0", "251", "0", "1", "50176", "0", "0"},
-        // 16 MHz / (12 x 32 x 9) x 2 = 9259.26 baud; 65536 - 13333 = 52203.
-        {"16", "6.58", "1", "247", "-3.549383", "0", "52203", "-25", "-2.16"},
+        {"18.432", "6.5857", "0", "251", "0", "1", "50184", "0", "0"},
+        // 16 MHz / (12 x 32 x 9) x 2 = 9259.26 baud; 65536 - 13333 + 8 = 52211.
+        {"16", "6.58", "1", "247", "-3.549383", "0", "52211", "-25", "-2.16"},
         // 8 MHz: 6666.7 counts become 6667, 10.0005 ms, 50 ppm long: within.
-        {"8", "7.58", "0", "254", "8.506944", "0", "58869", "50", "4.32"},
+        {"8", "7.58", "0", "254", "8.506944", "0", "58877", "50", "4.32"},
     };
     for (const Expected& e : rows) {
         const std::size_t i = csv.rowOf(e.crystal);
@@ -315,11 +316,11 @@ TEST(CrystalsCommand, TheReloadsOnTheRowsWorkedByHand) {
     for (const std::string& line : linesOf(text.out))
         lines.push_back(wordsOf(line));
     const std::vector<std::string> best{"18.432", "6.5857", "1.001761", "32.55208", "9600",
-                                        "0",      "0xFB",   "0",        "0xC400",   "1",
+                                        "0",      "0xFB",   "0",        "0xC408",   "1",
                                         "0",      "0",      "best"};
     const std::vector<std::string> sixteen{"16",     "6.58", "1.000894", "37.5",
                                            "9600",   "1",    "0xF7",     "-3.549383!",
-                                           "0xCBEB", "1",    "-25",      "-2.16"};
+                                           "0xCBF3", "1",    "-25",      "-2.16"};
     EXPECT_NE(std::find(lines.begin(), lines.end(), best), lines.end()) << text.out;
     EXPECT_NE(std::find(lines.begin(), lines.end(), sixteen), lines.end()) << text.out;
     // The note stands below the table after a blank line.
@@ -329,7 +330,7 @@ TEST(CrystalsCommand, TheReloadsOnTheRowsWorkedByHand) {
     EXPECT_EQ(headValue(text.out, "frame"), "10");
 
     // A reload below 0x1000 keeps its four digits: at 12 MHz a 65 ms frame
-    // is 65000 machine cycles, one period, and 65536 - 65000 = 536.
+    // is 65000 machine cycles, one period, and 65536 - 65000 + 8 = 544.
     const CommandRun low = runCommandLine(crystalsCommand, {"500", "5", "--frame", "65"});
     ASSERT_EQ(low.status, 0) << low.err;
     std::vector<std::string> twelve;
@@ -337,15 +338,16 @@ TEST(CrystalsCommand, TheReloadsOnTheRowsWorkedByHand) {
         if (!line.empty() && wordsOf(line).front() == "12")
             twelve = wordsOf(line);
     ASSERT_EQ(twelve.size(), 12u) << low.out;
-    EXPECT_EQ(twelve[8], "0x0218");
+    EXPECT_EQ(twelve[8], "0x0220");
     EXPECT_EQ(twelve[9], "1");
     const CommandRun lowCsv =
         runCommandLine(crystalsCommand, {"500", "5", "--frame", "65", "--csv"});
     const Csv table = csvOf(lowCsv.out);
-    EXPECT_EQ(table.at(table.rowOf("12"), "frame_reload"), "536");
+    EXPECT_EQ(table.at(table.rowOf("12"), "frame_reload"), "544");
 }
 
-// 100 ms at 24 MHz is 200000 counts: 4 interrupts of 50000, reload 15536.
+// 100 ms at 24 MHz is 200000 counts: 4 interrupts of 50000, reload
+// 65536 - 50000 + 8 = 15544, which the routine writes 8 cycles late.
 // At 16 MHz 133333.3 counts: 3 interrupts of 44444, 10 ppm short.
 TEST(CrystalsCommand, AFrameLongerThanTheTimersPeriod) {
     const CommandRun run = runCommandLine(crystalsCommand, {"500", "5", "--frame", "100", "--csv"});
@@ -353,11 +355,11 @@ TEST(CrystalsCommand, AFrameLongerThanTheTimersPeriod) {
     const Csv csv = csvOf(run.out);
     const std::size_t top = csv.rowOf("24");
     EXPECT_EQ(csv.at(top, "interrupts_per_frame"), "4");
-    EXPECT_EQ(csv.at(top, "frame_reload"), "15536");
+    EXPECT_EQ(csv.at(top, "frame_reload"), "15544");
     EXPECT_EQ(csv.at(top, "frame_error_ppm"), "0");
     const std::size_t sixteen = csv.rowOf("16");
     EXPECT_EQ(csv.at(sixteen, "interrupts_per_frame"), "3");
-    EXPECT_EQ(csv.at(sixteen, "frame_reload"), "21092");
+    EXPECT_EQ(csv.at(sixteen, "frame_reload"), "21100");
     EXPECT_EQ(csv.at(sixteen, "frame_error_ppm"), "-10");
 }
 
@@ -610,7 +612,7 @@ TEST(CrystalsCommand, AGivenCrystalIsARowLikeTheStandardOnes) {
 
 // The stock values at the bottom of the list: 0.001 cycles/ms at 3 V with
 // a one-second frame takes 1 MHz, 1000 ms x 1 MHz / 12 = 83333.3 counts,
-// two interrupts of 41667 (reload 0x5D3D), 8 ppm long.
+// two interrupts of 41667 (reload 65536 - 41667 + 8 = 0x5D45), 8 ppm long.
 TEST(CrystalsCommand, ASlowDesignTakesTheOneMegahertzCrystal) {
     const CommandRun run =
         runCommandLine(crystalsCommand, {"0.001", "3", "--frame", "1000", "--csv"});
@@ -619,13 +621,114 @@ TEST(CrystalsCommand, ASlowDesignTakesTheOneMegahertzCrystal) {
     ASSERT_EQ(csv.rows.front().front(), "1");
     EXPECT_EQ(csv.at(0, "best"), "1");
     EXPECT_EQ(csv.at(0, "current_ma"), ".3100216");
-    EXPECT_EQ(csv.at(0, "frame_reload"), "23869");
+    EXPECT_EQ(csv.at(0, "frame_reload"), "23877");
     EXPECT_EQ(csv.at(0, "frame_error_ppm"), "8");
     EXPECT_EQ(csv.at(0, "uart_baud"), "");
 }
 
+// The reload a set-up's routine writes, TH0 and TL0 read from its MOVs;
+// -1 where the source has none.
+long routineReload(const std::string& source) {
+    static const std::regex th0(R"(mov\s+_TH0,#0x([0-9A-F]{2}))");
+    static const std::regex tl0(R"(mov\s+_TL0,#0x([0-9A-F]{2}))");
+    std::smatch high;
+    std::smatch low;
+    if (!std::regex_search(source, high, th0) || !std::regex_search(source, low, tl0))
+        return -1;
+    return std::stol(high[1], nullptr, 16) * 256 + std::stol(low[1], nullptr, 16);
+}
+
+// Worked by hand: at 5 V 18.432 MHz is the best for 9600 baud and 10 ms
+// (TH1 = 256 - 5, SMOD 0; 15360 counts, 65536 - 15360 + 8 = 0xC408). At
+// 3 V the best rated, 11.0592 MHz: TH1 = 256 - 3; 9216 counts, 0xDC08.
+// 12 MHz named, 1 ms: 1000 counts, 0xFC20, or 0xFC1D for a routine of
+// one's own that takes 5 cycles to reload; no UART without --baud.
+TEST(CrystalsCommand, TheSetupIsTheCrystalToBuildWith) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::vector<std::string_view> shown;
+        long reload;
+    };
+    const Case cases[] = {
+        {{"500", "5", "--baud", "9600", "--frame", "10"},
+         {"Crystal 18.432 MHz; frame 10 ms, 1 x 15360", "TH1 = 0xFB;", "PCON &= ~SMOD;",
+          "it writes 65536 - 15360 + 8."},
+         0xC408},
+        {{"500", "3", "--baud", "9600", "--frame", "10"},
+         {"Crystal 11.0592 MHz; frame 10 ms, 1 x 9216", "TH1 = 0xFD;", "PCON &= ~SMOD;"},
+         0xDC08},
+        // 57600 baud at 11.0592 MHz: 256 - 1 with SMOD 1.
+        {{"500", "3", "--baud", "57600", "--frame", "10"},
+         {"Crystal 11.0592 MHz", "TH1 = 0xFF;", "PCON |= SMOD;"},
+         0xDC08},
+        {{"500", "5", "--crystal", "12", "--frame", "1"},
+         {"Crystal 12 MHz; frame 1 ms, 1 x 1000", "No UART", "TMOD = T0_M0;"},
+         0xFC20},
+        {{"500", "5", "--crystal", "12", "--frame", "1", "--reload-latency", "5"},
+         {"a routine of one's own that writes it 5", "65536 - 1000 + 5"},
+         0xFC1D},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const std::string_view argument : c.arguments)
+            name += std::string(argument) + " ";
+        SCOPED_TRACE(name);
+        std::vector<std::string_view> arguments = c.arguments;
+        arguments.push_back("--setup");
+        const CommandRun run = runCommandLine(crystalsCommand, arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        // Only the source, to be redirected into a file.
+        EXPECT_EQ(run.out.rfind("/* The register set-up of a design", 0), 0u) << run.out;
+        EXPECT_EQ(run.out.find("best crystal"), std::string::npos);
+        for (const std::string_view text : c.shown)
+            EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+        EXPECT_EQ(routineReload(run.out), c.reload) << run.out;
+
+        // The table's reload for the crystal built with is the routine's.
+        arguments.back() = "--csv";
+        const CommandRun csvRun = runCommandLine(crystalsCommand, arguments);
+        ASSERT_EQ(csvRun.status, 0) << csvRun.err;
+        const Csv csv = csvOf(csvRun.out);
+        const bool named = c.arguments[2] == "--crystal";
+        const std::string_view column = c.arguments[1] == "3" ? "best_rated" : "best";
+        std::size_t built = csv.rows.size();
+        for (std::size_t i = 0; i < csv.rows.size(); ++i)
+            if (named ? csv.rows[i][0] == c.arguments[3] : csv.at(i, column) == "1")
+                built = i;
+        ASSERT_LT(built, csv.rows.size());
+        EXPECT_EQ(csv.at(built, "frame_reload"), std::to_string(c.reload));
+    }
+}
+
+// A routine of one's own moves every row's reload by its latency; a row
+// whose interval is no longer than that has none.
+TEST(CrystalsCommand, TheReloadLatencyMovesEveryRowsReload) {
+    const CommandRun run = runCommandLine(
+        crystalsCommand, {"500", "5", "--frame", "10", "--reload-latency", "0", "--csv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Csv csv = csvOf(run.out);
+    EXPECT_EQ(csv.at(csv.rowOf("18.432"), "frame_reload"), "50176");
+    EXPECT_EQ(csv.at(csv.rowOf("16"), "frame_reload"), "52203");
+    // At 1 MHz 0.01 ms is 1 count, no more than the routine's 8.
+    const CommandRun shortFrame =
+        runCommandLine(crystalsCommand, {"1", "5", "--frame", "0.01", "--crystal", "1", "--csv"});
+    ASSERT_EQ(shortFrame.status, 0) << shortFrame.err;
+    const Csv shortCsv = csvOf(shortFrame.out);
+    EXPECT_EQ(shortCsv.at(shortCsv.rowOf("1"), "frame_reload"), "");
+    EXPECT_EQ(shortCsv.at(shortCsv.rowOf("1"), "interrupts_per_frame"), "1");
+    const CommandRun text =
+        runCommandLine(crystalsCommand, {"1", "5", "--frame", "0.01", "--crystal", "1"});
+    std::vector<std::string> one;
+    for (const std::string& line : linesOf(text.out))
+        if (!line.empty() && wordsOf(line).front() == "1")
+            one = wordsOf(line);
+    ASSERT_GE(one.size(), 10u) << text.out;
+    EXPECT_EQ(one[8], "-");
+}
+
 CrystalRow rowOf(SingleReal frequency, SingleReal current, bool rated, bool meets) {
-    return {{"", 0},      frequency,    current,      0,    0, std::nullopt, 0, rated,
+    return {{"", 0},      frequency,    current,      0,    0, std::nullopt, 0, rated, std::nullopt,
             std::nullopt, std::nullopt, std::nullopt, meets};
 }
 
