@@ -129,8 +129,10 @@ std::vector<CrystalRow> crystalRows(const SearchedDesign& design, CheckPoints& c
               row.frequency <= design::maximumMegahertz))
             continue;
         if (asked.frame) {
-            row.frame = frameTimer(crystal.hertz, *asked.frame);
-            row.reload = reloadFor(row.frame->countsPerInterrupt, asked.reloadLatency);
+            row.frame = frameTimer(crystal.hertz, *asked.frame, asked.timerMode);
+            row.reload = asked.timerMode == FrameTimerMode::autoReload
+                             ? row.frame->reload
+                             : reloadFor(row.frame->countsPerInterrupt, asked.reloadLatency);
         }
         ModelState state = design.state;
         // The row's own interrupts add to the work asked: the speed the

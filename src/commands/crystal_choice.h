@@ -67,6 +67,7 @@ struct CrystalQuestions {
     // The machine cycles from timer 0's overflow to the reload's effect in
     // the interrupt routine: the printed one's, or a routine of one's own.
     long reloadLatency = setupReloadLatency;
+    FrameTimerMode timerMode = FrameTimerMode::reloadedInInterrupt;
     std::optional<Battery> battery;
     // The machine cycles each timer 0 interrupt's routine takes, counted in
     // every row's work at its own number of interrupts a frame.
@@ -95,7 +96,8 @@ struct CrystalRow {
     std::optional<UartSetting> uart;
     std::optional<FrameTimer> frame;
     // TH0:TL0 as the interrupt routine writes it, so that it runs the
-    // frame's counts (reloadFor); none where no reload makes them.
+    // frame's counts (reloadFor), none where no reload makes them; in mode
+    // 2 TH0, which the timer reloads from by itself.
     std::optional<long> reload;
     std::optional<BatteryLife> battery;
     bool meets; // the rate and the frame asked, each within its tolerance

@@ -22,6 +22,7 @@ constexpr Option crystalsOptions[] = {
     {"--baud-error", "PCT", "the UART error a crystal may have at the --baud rate (default 1 %)"},
     {"--frame", "MS", "the timer 0 reload for a frame of MS ms (0.01 to 10000) on every row"},
     {"--frame-error", "PPM", "the frame error a crystal may have (default 50 ppm)"},
+    {"--timer-mode", "M", "timer 0 in mode M for the frame: 1 (default) or 2, 8-bit auto-reload"},
     {"--reload-latency", "N",
      "the cycles from timer 0's overflow to the reload's effect (default 8)"},
     {"--isr-cycles", "N", "count N machine cycles of work for each timer 0 interrupt"},
@@ -103,6 +104,14 @@ long readReloadLatency(std::string_view argument) {
     return static_cast<long>(truncatedToInteger(*value));
 }
 
+FrameTimerMode readTimerMode(std::string_view argument) {
+    if (argument == "1")
+        return FrameTimerMode::reloadedInInterrupt;
+    if (argument == "2")
+        return FrameTimerMode::autoReload;
+    throw UsageError{"the timer mode must be 1 or 2: " + quoted(argument)};
+}
+
 long readIsrCycles(std::string_view argument) {
     const std::optional<ExtendedReal> value = readCommandLineNumber(argument);
     if (!value)
@@ -155,6 +164,7 @@ CrystalQuestions readQuestions(const CommandArguments& read) {
     requireWith(read, "--isr-cycles", "--frame");
     requireWith(read, "--reload-latency", "--frame");
     requireWith(read, "--setup", "--frame");
+    requireWith(read, "--timer-mode", "--frame");
     if (read.has("--setup") && read.has("--csv"))
         refuse("--setup and --csv each print the whole output: give one");
     if (read.has("--setup") && read.values("--crystal").size() > 1)
@@ -170,6 +180,16 @@ CrystalQuestions readQuestions(const CommandArguments& read) {
         asked.frame = readFrameLength(*frame);
     if (const auto ppm = read.value("--frame-error"))
         asked.frameErrorPpm = readAtLeastZero(*ppm, "the frame error", "ppm");
+    if (const auto mode = read.value("--timer-mode"))
+        asked.timerMode = readTimerMode(*mode);
+    // Mode 2 reloads by itself, with no routine's cycles to count, and the
+    // printed routine is mode 1's.
+    if (asked.timerMode == FrameTimerMode::autoReload) {
+        if (read.has("--reload-latency"))
+            refuse("--reload-latency counts a mode 1 routine's cycles: mode 2 reloads by itself");
+        if (read.has("--setup"))
+            refuse("the set-up is printed for mode 1: --setup takes no --timer-mode 2");
+    }
     if (const auto cycles = read.value("--reload-latency"))
         asked.reloadLatency = readReloadLatency(*cycles);
     if (const auto cycles = read.value("--isr-cycles"))

@@ -30,6 +30,11 @@ std::string hex(long value, int digits) {
 
 constexpr int th1Digits = 2;    // an 8-bit register
 constexpr int reloadDigits = 4; // TH0:TL0
+constexpr int th0Digits = 2;    // TH0 alone, in mode 2
+
+bool autoReload(const CrystalQuestions& asked) {
+    return asked.timerMode == FrameTimerMode::autoReload;
+}
 
 // Below this many hours a battery's life reads better in hours than as a
 // fraction of a day or two.
@@ -121,8 +126,9 @@ std::vector<std::string> headLines(const CrystalsReport& report) {
     if (asked.baud)
         lines.push_back(headLine("UART", baudAsked(asked)));
     if (asked.frame)
-        lines.push_back(
-            headLine("frame", milliseconds(*asked.frame) + " ms " + frameToleranceAsked(asked)));
+        lines.push_back(headLine("frame", milliseconds(*asked.frame) + " ms " +
+                                              frameToleranceAsked(asked) +
+                                              (autoReload(asked) ? ", timer 0 in mode 2" : "")));
     if (asked.isrCycles)
         lines.push_back(headLine("interrupt", std::to_string(*asked.isrCycles) +
                                                   " cycles each, in the utilisation"));
@@ -190,7 +196,8 @@ Cells textHeader(const CrystalsReport& report) {
     Cells cells{"crystal MHz", "current mA", "ratio", "utilisation %",
                 "UART baud",   "SMOD",       "TH1",   "error %"};
     if (report.choice.asked.frame)
-        cells.insert(cells.end(), {"TH0:TL0", "interrupts", "frame ppm", "drift s/day"});
+        cells.insert(cells.end(), {autoReload(report.choice.asked) ? "TH0" : "TH0:TL0",
+                                   "interrupts", "frame ppm", "drift s/day"});
     if (report.choice.asked.isrCycles)
         cells.push_back("ISR cycles/ms");
     if (report.choice.asked.battery)
@@ -225,7 +232,8 @@ Cells textCells(const CrystalsReport& report, std::size_t i, const Marks& marks)
         cells.insert(cells.end(), 4, "-");
     }
     if (row.frame) {
-        cells.push_back(row.reload ? hex(*row.reload, reloadDigits) : "-");
+        const int digits = autoReload(asked) ? th0Digits : reloadDigits;
+        cells.push_back(row.reload ? hex(*row.reload, digits) : "-");
         cells.push_back(std::to_string(row.frame->interruptsPerFrame));
         cells.push_back(
             marked(figure(row.frame->errorPpm), frameBeyond(asked, row), marks.frame, beyondMark));

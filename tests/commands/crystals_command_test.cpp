@@ -727,6 +727,59 @@ TEST(CrystalsCommand, TheReloadLatencyMovesEveryRowsReload) {
     EXPECT_EQ(one[8], "-");
 }
 
+// Mode 2, worked by hand for 1 ms: 12 MHz makes 1000 counts, 4 periods of
+// 250, TH0 = 256 - 250; 6.144 MHz 512, 2 of 256, TH0 = 0; 7.15909 MHz
+// 596.59, 3 of 199 (597 nearest of 3 to 6 periods), TH0 = 57, 685.8 ppm
+// long. Mode 1 given is as none: 12 MHz reloads 65536 - 1000 + 8.
+TEST(CrystalsCommand, TimerMode2ReloadsTh0ByItself) {
+    const CommandRun run =
+        runCommandLine(crystalsCommand, {"500", "5", "--frame", "1", "--timer-mode", "2", "--csv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Csv csv = csvOf(run.out);
+    struct Expected {
+        const char* crystal;
+        const char* reload;
+        const char* interrupts;
+        const char* ppm;
+    };
+    const Expected rows[] = {
+        {"12", "6", "4", "0"}, {"6.144", "0", "2", "0"}, {"7.15909", "57", "3", "685.8414"}};
+    for (const Expected& e : rows) {
+        const std::size_t i = csv.rowOf(e.crystal);
+        EXPECT_EQ(csv.at(i, "frame_reload"), e.reload) << e.crystal;
+        EXPECT_EQ(csv.at(i, "interrupts_per_frame"), e.interrupts) << e.crystal;
+        EXPECT_EQ(csv.at(i, "frame_error_ppm"), e.ppm) << e.crystal;
+    }
+
+    const CommandRun text =
+        runCommandLine(crystalsCommand, {"500", "5", "--frame", "1", "--timer-mode", "2"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("frame                 1 ms within 50 ppm, timer 0 in mode 2\n"),
+              std::string::npos)
+        << text.out;
+    std::vector<std::string> header;
+    std::vector<std::string> twelve;
+    for (const std::string& line : linesOf(text.out)) {
+        const std::vector<std::string> words = wordsOf(line);
+        if (!words.empty() && words.front() == "crystal")
+            header = words;
+        if (!words.empty() && words.front() == "12")
+            twelve = words;
+    }
+    EXPECT_NE(std::find(header.begin(), header.end(), "TH0"), header.end()) << text.out;
+    ASSERT_GE(twelve.size(), 10u) << text.out;
+    EXPECT_EQ(twelve[8], "0x06");
+    EXPECT_EQ(twelve[9], "4");
+
+    const CommandRun modeOne =
+        runCommandLine(crystalsCommand, {"500", "5", "--frame", "1", "--timer-mode", "1", "--csv"});
+    ASSERT_EQ(modeOne.status, 0) << modeOne.err;
+    const Csv one = csvOf(modeOne.out);
+    EXPECT_EQ(one.at(one.rowOf("12"), "frame_reload"), "64544");
+    EXPECT_EQ(modeOne.out,
+              runCommandLine(crystalsCommand, {"500", "5", "--frame", "1", "--csv"}).out);
+}
+
 CrystalRow rowOf(SingleReal frequency, SingleReal current, bool rated, bool meets) {
     return {{"", 0},      frequency,    current,      0,    0, std::nullopt, 0, rated, std::nullopt,
             std::nullopt, std::nullopt, std::nullopt, meets};
