@@ -68,11 +68,11 @@ std::vector<Crystal> crystalsListed(const std::vector<Crystal>& given) {
 // ---- Rows -------------------------------------------------------------------
 
 bool uartBeyond(const CrystalQuestions& asked, const CrystalRow& row) {
-    return asked.baud && !withinBaudError(*row.uart, asked.baudErrorPercent);
+    return asked.baud && !withinBaudError(*row.uart, asked.baudErrorPercent.exact);
 }
 
 bool frameBeyond(const CrystalQuestions& asked, const CrystalRow& row) {
-    return asked.frame && !withinFrameError(*row.frame, asked.frameErrorPpm);
+    return asked.frame && !withinFrameError(*row.frame, asked.frameErrorPpm.exact);
 }
 
 bool utilisationBeyond(const CrystalQuestions& asked, const CrystalRow& row) {

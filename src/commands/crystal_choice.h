@@ -55,15 +55,22 @@ std::vector<Crystal> crystalsListed(const std::vector<Crystal>& given);
 
 // ---- Rows -------------------------------------------------------------------
 
+// A tolerance as it was written, for the comparison, and its value as the
+// report prints it: a figure exactly at the limit meets it.
+struct Tolerance {
+    WrittenDecimal exact;
+    ExtendedReal shown;
+};
+
 // What a designer asks of a crystal besides its current: a UART rate and a
 // frame, each within its tolerance, and a battery to run on.
 struct CrystalQuestions {
     // Crystals the designer names besides the standard ones.
     std::vector<Crystal> crystals;
     std::optional<long> baud;
-    SingleReal baudErrorPercent = defaultBaudErrorPercent;
+    Tolerance baudErrorPercent{writtenWhole(defaultBaudErrorPercent), defaultBaudErrorPercent};
     std::optional<FrameLength> frame;
-    SingleReal frameErrorPpm = defaultFrameErrorPpm;
+    Tolerance frameErrorPpm{writtenWhole(defaultFrameErrorPpm), defaultFrameErrorPpm};
     // The machine cycles from timer 0's overflow to the reload's effect in
     // the interrupt routine: the printed one's, or a routine of one's own.
     long reloadLatency = setupReloadLatency;

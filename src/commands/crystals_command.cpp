@@ -62,7 +62,7 @@ long readBaud(std::string_view argument) {
     return static_cast<long>(truncatedToInteger(*value));
 }
 
-// A tolerance, a current or a loss, as the dialogue stores an entry, and at
+// A current or a loss, as the dialogue stores an entry, and at
 // least 0. A negative number too small for single precision is refused as
 // negative all the same; a positive one is stored as the 0 it takes.
 SingleReal readAtLeastZero(std::string_view argument, std::string_view what,
@@ -72,6 +72,24 @@ SingleReal readAtLeastZero(std::string_view argument, std::string_view what,
         throw UsageError{std::string(what) + " must be 0 " + std::string(unit) +
                          " or more: " + quoted(argument)};
     return value;
+}
+
+// A tolerance exactly as written, so that a figure exactly at it meets it:
+// 22.88 % has no binary value. Its digits past those the reader keeps
+// would be lost, so a tolerance with more is refused rather than moved.
+Tolerance readTolerance(std::string_view argument, std::string_view what, std::string_view unit) {
+    // Refused as a stored entry is where it is not a number or too large
+    // for one.
+    readStoredArgument(argument, what);
+    const DecimalRead number = readDecimalNumber(argument);
+    if (number.written.sign() < 0)
+        throw UsageError{std::string(what) + " must be 0 " + std::string(unit) +
+                         " or more: " + quoted(argument)};
+    if (!number.written.restZero)
+        throw UsageError{std::string(what) + " is taken to " +
+                         std::to_string(WrittenDecimal::keptDigits) +
+                         " significant digits: " + quoted(argument)};
+    return {number.written, number.value};
 }
 
 SingleReal readBatteryCapacity(std::string_view argument) {
@@ -175,11 +193,11 @@ CrystalQuestions readQuestions(const CommandArguments& read) {
     if (const auto baud = read.value("--baud"))
         asked.baud = readBaud(*baud);
     if (const auto percent = read.value("--baud-error"))
-        asked.baudErrorPercent = readAtLeastZero(*percent, "the UART error", "%");
+        asked.baudErrorPercent = readTolerance(*percent, "the UART error", "%");
     if (const auto frame = read.value("--frame"))
         asked.frame = readFrameLength(*frame);
     if (const auto ppm = read.value("--frame-error"))
-        asked.frameErrorPpm = readAtLeastZero(*ppm, "the frame error", "ppm");
+        asked.frameErrorPpm = readTolerance(*ppm, "the frame error", "ppm");
     if (const auto mode = read.value("--timer-mode"))
         asked.timerMode = readTimerMode(*mode);
     // Mode 2 reloads by itself, with no routine's cycles to count, and the

@@ -63,12 +63,13 @@ std::string milliseconds(FrameLength frame) {
 
 // The rate asked of the UART, "9600 baud within 1 %".
 std::string baudAsked(const CrystalQuestions& asked) {
-    return std::to_string(*asked.baud) + " baud within " + figure(asked.baudErrorPercent) + " %";
+    return std::to_string(*asked.baud) + " baud within " + figure(asked.baudErrorPercent.shown) +
+           " %";
 }
 
 // The frame's tolerance, "within 50 ppm".
 std::string frameToleranceAsked(const CrystalQuestions& asked) {
-    return "within " + figure(asked.frameErrorPpm) + " ppm";
+    return "within " + figure(asked.frameErrorPpm.shown) + " ppm";
 }
 
 // The headroom asked, "at most 80 % busy".
@@ -253,10 +254,10 @@ std::string beyondNote(const CrystalsReport& report, const Marks& marks) {
     if (marks.utilisation)
         what = figure(report.choice.asked.maxUtilisationPercent) + " % utilisation asked";
     if (marks.uart)
-        what += (what.empty() ? "" : ", ") + figure(report.choice.asked.baudErrorPercent) +
+        what += (what.empty() ? "" : ", ") + figure(report.choice.asked.baudErrorPercent.shown) +
                 " % asked of the UART";
     if (marks.frame)
-        what += (what.empty() ? "" : ", ") + figure(report.choice.asked.frameErrorPpm) +
+        what += (what.empty() ? "" : ", ") + figure(report.choice.asked.frameErrorPpm.shown) +
                 " ppm asked of the frame";
     return std::string(1, beyondMark) + " beyond the " + what + ": the crystal does not meet it\n";
 }

@@ -283,6 +283,19 @@ TEST(BadInput, OneLineOnStandardErrorStatus2AndNothingOnStandardOutput) {
          {"1", "5", "--frame", "0.01", "--crystal", "1", "--setup"},
          "kmitocet crystals: no set-up for 1 MHz: timer 0's interval, 1 machine cycles, is not "
          "longer than the 8 its reload takes"},
+        // A tolerance is compared as written: a digit past those kept
+        // would be lost.
+        {&crystalsCommand,
+         {"500", "5", "--baud", "9600", "--baud-error", "1.0000000000000000001"},
+         "kmitocet crystals: the UART error is taken to 18 significant digits: "
+         "'1.0000000000000000001'"},
+        {&crystalsCommand,
+         {"500", "5", "--frame", "10", "--frame-error", "50.000000000000000001"},
+         "kmitocet crystals: the frame error is taken to 18 significant digits: "
+         "'50.000000000000000001'"},
+        {&crystalsCommand,
+         {"500", "5", "--frame", "10", "--frame-error", "1E39"},
+         "kmitocet crystals: the frame error is too large: '1E39'"},
         {&crystalsCommand,
          {"500", "5", "--timer-mode", "2"},
          "kmitocet crystals: --timer-mode needs --frame",
@@ -385,6 +398,9 @@ TEST(BadInput, TinyNumbersAreRefusedByTheirSignOrTheLeastTaken) {
         // the command takes the number as 0.
         const char* positive;
         const char* negative;
+        // A tolerance is taken as written, not as the 0 a single stores:
+        // the report names it, and only what is exactly 0 is within it.
+        bool tolerance = false;
     };
     const char* speedTooSmall = "the speed is too small: @ cycles/ms is below 7.020505E-43, the "
                                 "least that is not 0 cycles/us in single precision";
@@ -401,12 +417,14 @@ TEST(BadInput, TinyNumbersAreRefusedByTheirSignOrTheLeastTaken) {
         {&crystalsCommand,
          {"500", "5", "--baud", "9600", "--baud-error", "@"},
          nullptr,
-         "the UART error must be 0 % or more: @"},
+         "the UART error must be 0 % or more: @",
+         true},
         {&crystalsCommand, {"500", "5", "--frame", "@"}, frame, frame},
         {&crystalsCommand,
          {"500", "5", "--frame", "10", "--frame-error", "@"},
          nullptr,
-         "the frame error must be 0 ppm or more: @"},
+         "the frame error must be 0 ppm or more: @",
+         true},
         {&crystalsCommand,
          {"500", "5", "--battery", "@"},
          "the battery capacity is too small: @ mAh is below 1.401298E-45, the least that is "
@@ -445,7 +463,19 @@ TEST(BadInput, TinyNumbersAreRefusedByTheirSignOrTheLeastTaken) {
             const CommandRun tiny = run(*c.command, withNumber(c, number));
             if (message == nullptr) {
                 EXPECT_EQ(tiny.status, 0) << number << ": " << tiny.err;
-                EXPECT_EQ(tiny.out, run(*c.command, withNumber(c, "0")).out) << number;
+                std::string asZero = run(*c.command, withNumber(c, "0")).out;
+                if (c.tolerance) {
+                    // As the report prints it: below the least extended
+                    // value, 1E-5000 prints as 0.
+                    const std::string shown = number == std::string_view("1e-46")     ? "1E-46"
+                                              : number == std::string_view("1E-5000") ? "0"
+                                                                                      : number;
+                    for (const std::string word : {"within ", "the "})
+                        for (std::size_t at = asZero.find(word + "0 "); at != std::string::npos;
+                             at = asZero.find(word + "0 ", at + 1))
+                            asZero.replace(at, word.size() + 1, word + shown);
+                }
+                EXPECT_EQ(tiny.out, asZero) << number;
                 return;
             }
             EXPECT_EQ(tiny.status, 2) << number;

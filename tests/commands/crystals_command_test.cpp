@@ -780,6 +780,55 @@ TEST(CrystalsCommand, TimerMode2ReloadsTh0ByItself) {
               runCommandLine(crystalsCommand, {"500", "5", "--frame", "1", "--csv"}).out);
 }
 
+// A figure exactly at its tolerance meets it, though neither has a binary
+// value: a 625 ms frame at 5, 10 and 20 MHz is -2.56 ppm (5 MHz: 260416.67
+// counts, 4 of 65104 make 260416), and 18.432 MHz makes 96000 baud for
+// 78125, 22.88 % fast. A hair tighter, they do not.
+TEST(CrystalsCommand, AFigureExactlyAtItsToleranceMeetsIt) {
+    struct Tolerance {
+        const char* written;
+        const char* meets;
+    };
+    struct Case {
+        std::vector<std::string_view> arguments; // the tolerance's option last
+        std::vector<const char*> crystals;
+        const char* column;
+        const char* figure;
+        std::vector<Tolerance> tolerances;
+    };
+    const Case cases[] = {
+        {{"1", "5", "--frame", "625", "--frame-error"},
+         {"5", "10", "20"},
+         "frame_error_ppm",
+         "-2.56",
+         {{"2.56", "1"}, {"2.560000000000000000", "1"}, {"2.559999999", "0"}}},
+        {{"500", "5", "--baud", "78125", "--baud-error"},
+         {"18.432"},
+         "uart_error_percent",
+         "22.88",
+         {{"22.88", "1"}, {"2.288E1", "1"}, {"22.87999999", "0"}}},
+    };
+    for (const Case& c : cases) {
+        for (const Tolerance& tolerance : c.tolerances) {
+            SCOPED_TRACE(tolerance.written);
+            std::vector<std::string_view> arguments = c.arguments;
+            arguments.push_back(tolerance.written);
+            arguments.push_back("--csv");
+            const CommandRun run = runCommandLine(crystalsCommand, arguments);
+            ASSERT_EQ(run.status, 0) << run.err;
+            const Csv csv = csvOf(run.out);
+            for (const char* crystal : c.crystals) {
+                const std::size_t i = csv.rowOf(crystal);
+                EXPECT_EQ(csv.at(i, c.column), c.figure) << crystal;
+                EXPECT_EQ(csv.at(i, "meets"), tolerance.meets) << crystal;
+            }
+        }
+    }
+    const CommandRun text =
+        runCommandLine(crystalsCommand, {"500", "5", "--baud", "78125", "--baud-error", "22.88"});
+    EXPECT_NE(text.out.find("78125 baud within 22.88 %"), std::string::npos) << text.out;
+}
+
 CrystalRow rowOf(SingleReal frequency, SingleReal current, bool rated, bool meets) {
     return {{"", 0},      frequency,    current,      0,    0, std::nullopt, 0, rated, std::nullopt,
             std::nullopt, std::nullopt, std::nullopt, meets};
