@@ -3,6 +3,10 @@
 // timer 0's interrupts, between the frames, and of the UART's bytes; each
 // must be the figure the program gives for it, exactly.
 //
+// Given the built program as its argument, it also takes a few designs'
+// sources from `kmitocet crystals ... --setup` itself, and checks the
+// table's reload against each.
+//
 // Exit status 0 when every design holds, 1 when one does not (each says
 // why), 77 (skipped) without sdcc or s51 on the PATH.
 
@@ -168,15 +172,17 @@ std::string intervalsProblem(const std::vector<long long>& cycles, long long exp
     return {};
 }
 
-// What a design's runs show against its figures; empty when they agree.
-std::string check(const Design& design, const std::string& folder) {
-    const long hertz = design.crystal.hertz;
-    const FrameTimer timer = frameTimer(hertz, design.frame);
-    const UartSetting uart = uartSettingFor(hertz, design.baud);
-    const std::optional<SetupDesign> setup = setupDesign(timer, uart);
-    if (!setup)
-        return "no set-up for " + std::to_string(timer.countsPerInterrupt) + " cycles";
-    write(folder + "/setup.c", setupSource(*setup));
+// The figures a source in `folder`/setup.c is measured against.
+struct Expected {
+    long hertz;
+    long countsPerInterrupt;
+    long interruptsPerFrame;
+    std::optional<UartSetting> uart; // measured where given
+};
+
+// What a set-up's runs show against its figures; empty when they agree.
+std::string measure(const Expected& expected, const std::string& folder) {
+    const long hertz = expected.hertz;
     if (!compile(folder, "setup"))
         return "sdcc refused the set-up, see " + folder + "/setup.sdcc";
 
@@ -186,7 +192,7 @@ std::string check(const Design& design, const std::string& folder) {
     if (!interrupts.problem.empty())
         return interrupts.problem;
     std::string problem =
-        intervalsProblem(interrupts.cycles, timer.countsPerInterrupt, "timer 0's interval");
+        intervalsProblem(interrupts.cycles, expected.countsPerInterrupt, "timer 0's interval");
     if (!problem.empty())
         return problem;
     const std::optional<long> frameStart = frameStartAddress(contents(folder + "/setup.rst"));
@@ -197,12 +203,13 @@ std::string check(const Design& design, const std::string& folder) {
     if (!frames.problem.empty())
         return frames.problem;
     problem = intervalsProblem(
-        frames.cycles, static_cast<long long>(timer.interruptsPerFrame) * timer.countsPerInterrupt,
-        "frame");
+        frames.cycles,
+        static_cast<long long>(expected.interruptsPerFrame) * expected.countsPerInterrupt, "frame");
     if (!problem.empty())
         return problem;
-    if (!design.measureUart)
+    if (!expected.uart)
         return {};
+    const UartSetting& uart = *expected.uart;
 
     // The UART: the set-up's own, with bytes sent back to back.
     write(folder + "/uart.c", "#define main designMain\n"
@@ -247,13 +254,97 @@ std::string check(const Design& design, const std::string& folder) {
     return {};
 }
 
+// A design's source as the set-up writes it, measured against the timer's
+// figures.
+std::string check(const Design& design, const std::string& folder) {
+    const long hertz = design.crystal.hertz;
+    const FrameTimer timer = frameTimer(hertz, design.frame);
+    const UartSetting uart = uartSettingFor(hertz, design.baud);
+    const std::optional<SetupDesign> setup = setupDesign(timer, uart);
+    if (!setup)
+        return "no set-up for " + std::to_string(timer.countsPerInterrupt) + " cycles";
+    write(folder + "/setup.c", setupSource(*setup));
+    return measure({hertz, timer.countsPerInterrupt, timer.interruptsPerFrame,
+                    design.measureUart ? std::optional<UartSetting>(uart) : std::nullopt},
+                   folder);
+}
+
+// A design as the program's command line asks it, and the rate it asks.
+struct ProgramDesign {
+    std::vector<std::string> arguments; // after "crystals"
+    std::optional<long> baud;
+};
+
+std::vector<std::string> fieldsOf(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');)
+        fields.push_back(cell);
+    return fields;
+}
+
+// The CSV's cell of `column` on the row of `crystal`; empty where none.
+std::string csvCell(const std::string& csv, const std::string& crystal, const std::string& column) {
+    std::stringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);
+    const std::vector<std::string> header = fieldsOf(line);
+    const auto at = std::find(header.begin(), header.end(), column);
+    if (at == header.end())
+        return {};
+    while (std::getline(lines, line)) {
+        const std::vector<std::string> cells = fieldsOf(line);
+        if (!cells.empty() && cells.front() == crystal &&
+            static_cast<std::size_t>(at - header.begin()) < cells.size())
+            return cells[static_cast<std::size_t>(at - header.begin())];
+    }
+    return {};
+}
+
+// The program's own --setup output compiled and timed, with the crystal
+// and the counts its comment names, and the table's reload and interrupts
+// for that crystal what the routine writes and counts.
+std::string checkProgram(const std::string& program, const ProgramDesign& design,
+                         const std::string& folder) {
+    std::vector<std::string> command{program, "crystals"};
+    command.insert(command.end(), design.arguments.begin(), design.arguments.end());
+    command.push_back("--setup");
+    if (!run(command, "/dev/null", folder + "/setup.c"))
+        return "the program printed no set-up, see " + folder + "/setup.c";
+    const std::string source = contents(folder + "/setup.c");
+    static const std::regex named(
+        R"(Crystal (\S+) MHz; frame \S+ ms, (\d+) x (\d+) machine cycles of timer 0)");
+    std::smatch match;
+    if (!std::regex_search(source, match, named))
+        return "the set-up names no crystal and counts, see " + folder + "/setup.c";
+    const std::string megahertz = match[1];
+    const long interrupts = std::stol(match[2]);
+    const long counts = std::stol(match[3]);
+    const long hertz = readCrystal(megahertz).hertz;
+
+    command.back() = "--csv";
+    if (!run(command, "/dev/null", folder + "/table.csv"))
+        return "the program printed no table, see " + folder + "/table.csv";
+    const std::string csv = contents(folder + "/table.csv");
+    const std::string reload = std::to_string(65'536 - counts + setupReloadLatency);
+    if (csvCell(csv, megahertz, "frame_reload") != reload)
+        return "the table's reload for " + megahertz + " MHz is not the routine's " + reload;
+    if (csvCell(csv, megahertz, "interrupts_per_frame") != std::to_string(interrupts))
+        return "the table's interrupts for " + megahertz + " MHz are not the routine's";
+
+    std::optional<UartSetting> uart;
+    if (design.baud)
+        uart = uartSettingFor(hertz, *design.baud);
+    return measure({hertz, counts, interrupts, uart}, folder);
+}
+
 std::string frameName(FrameLength frame) {
     return std::to_string(frame.picoseconds / picosecondsPerMillisecond) + " ms";
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     if (!onPath("sdcc") || !onPath("s51")) {
         std::printf("skipped: the bench needs sdcc and s51 on the PATH "
                     "(apt-get install sdcc sdcc-ucsim)\n");
@@ -280,21 +371,46 @@ int main() {
         std::perror("mkdtemp");
         return 1;
     }
+    // The designer's designs: a 3 V clock at 2400 baud, a 5 V logger at
+    // 19200 baud with a 1 ms frame, a 1500 cycles/ms controller at 57600
+    // baud, a frame of 8 interrupts, and a crystal named.
+    std::vector<ProgramDesign> programDesigns;
+    if (argc > 1)
+        programDesigns = {
+            {{"5", "3", "--baud", "2400", "--frame", "1000"}, 2400},
+            {{"500", "5", "--baud", "19200", "--frame", "1"}, 19200},
+            {{"1500", "5", "--baud", "57600", "--frame", "100"}, 57600},
+            {{"50", "5", "--frame", "1000", "--frame-error", "1"}, std::nullopt},
+            {{"500", "5", "--crystal", "7.3728", "--baud", "9600", "--frame", "10"}, 9600},
+        };
+    const std::size_t total = designs.size() + programDesigns.size();
+
     std::atomic<std::size_t> next{0};
     std::mutex report;
     int failures = 0;
     const auto work = [&] {
-        for (std::size_t i = next++; i < designs.size(); i = next++) {
-            const Design& design = designs[i];
+        for (std::size_t i = next++; i < total; i = next++) {
             const std::string folder = bench + "/" + std::to_string(i);
             ::mkdir(folder.c_str(), 0700);
-            const std::string problem = check(design, folder);
+            std::string name;
+            std::string problem;
+            if (i < designs.size()) {
+                const Design& design = designs[i];
+                name = std::string(design.crystal.megahertz) + " MHz, " + frameName(design.frame) +
+                       ", " + std::to_string(design.baud) + " baud";
+                problem = check(design, folder);
+            } else {
+                const ProgramDesign& design = programDesigns[i - designs.size()];
+                name = "kmitocet crystals";
+                for (const std::string& argument : design.arguments)
+                    name += " " + argument;
+                problem = checkProgram(argv[1], design, folder);
+            }
             if (problem.empty())
                 continue;
             const std::lock_guard<std::mutex> hold(report);
             ++failures;
-            std::printf("%s MHz, %s, %ld baud: %s\n", std::string(design.crystal.megahertz).c_str(),
-                        frameName(design.frame).c_str(), design.baud, problem.c_str());
+            std::printf("%s: %s\n", name.c_str(), problem.c_str());
         }
     };
     const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
@@ -303,8 +419,9 @@ int main() {
         threads.emplace_back(work);
     for (std::thread& thread : threads)
         thread.join();
-    std::printf("%zu designs on the bench, %d not as the program computes them\n", designs.size(),
-                failures);
+    std::printf("%zu designs on the bench, %zu of them the program's own set-up, %d not as the "
+                "program computes them\n",
+                total, programDesigns.size(), failures);
     if (failures != 0)
         return 1;
     std::filesystem::remove_all(bench);
