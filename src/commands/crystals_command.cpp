@@ -62,16 +62,25 @@ long readBaud(std::string_view argument) {
     return static_cast<long>(truncatedToInteger(*value));
 }
 
-// A current or a loss, as the dialogue stores an entry, and at
-// least 0. A negative number too small for single precision is refused as
-// negative all the same; a positive one is stored as the 0 it takes.
-SingleReal readAtLeastZero(std::string_view argument, std::string_view what,
-                           std::string_view unit) {
-    const SingleReal value = readStoredArgument(argument, what);
-    if (writtenSign(argument) < 0)
+// A figure of the battery exactly as typed: 2.2 mAh has no binary value.
+// Refused as a stored entry is where it is not a number or too large for
+// one; digits past those the reader keeps would be lost, and a magnitude
+// the reader takes as 0 could need a power of 10 too large to work with,
+// so both are refused rather than moved. At least 0.
+TypedFigure readTyped(std::string_view argument, std::string_view what, std::string_view unit) {
+    readStoredArgument(argument, what);
+    const TypedFigure typed = typedFigure(argument);
+    if (typed.exact.sign() < 0)
         throw UsageError{std::string(what) + " must be 0 " + std::string(unit) +
                          " or more: " + quoted(argument)};
-    return value;
+    if (!typed.exact.restZero)
+        throw UsageError{std::string(what) + " is taken to " +
+                         std::to_string(WrittenDecimal::keptDigits) +
+                         " significant digits: " + quoted(argument)};
+    if (typed.exact.sign() > 0 && typed.shown == 0)
+        throw UsageError{std::string(what) + " is too small: " + quoted(argument) + " " +
+                         std::string(unit) + " is below the least number the program reads"};
+    return typed;
 }
 
 // A tolerance exactly as written, so that a figure exactly at it meets it:
@@ -92,15 +101,11 @@ Tolerance readTolerance(std::string_view argument, std::string_view what, std::s
     return {number.written, number.value};
 }
 
-SingleReal readBatteryCapacity(std::string_view argument) {
-    const SingleReal capacity = readStoredArgument(argument, "the battery capacity");
+TypedFigure readBatteryCapacity(std::string_view argument) {
+    readStoredArgument(argument, "the battery capacity");
     if (writtenSign(argument) <= 0)
         throw UsageError{"the battery capacity must be more than 0 mAh: " + quoted(argument)};
-    if (capacity == 0)
-        throw UsageError{"the battery capacity is too small: " + quoted(argument) +
-                         " mAh is below " + figure(std::numeric_limits<SingleReal>::denorm_min()) +
-                         ", the least that is not 0 in single precision"};
-    return capacity;
+    return readTyped(argument, "the battery capacity", "mAh");
 }
 
 // Far more than any interrupt routine takes, and whole in every figure.
@@ -149,17 +154,21 @@ SingleReal readMaxUtilisation(std::string_view argument) {
 }
 
 // A cell gives some of its charge, or all of it, never none.
-SingleReal readUsable(std::string_view argument) {
-    const SingleReal percent = readStoredArgument(argument, "the usable capacity");
-    if (writtenSign(argument) <= 0 || percent == 0 || percent > mostUsablePercent)
-        throw UsageError{"the usable capacity must be more than 0 % and at most " +
-                         std::to_string(mostUsablePercent) + " %: " + quoted(argument)};
+TypedFigure readUsable(std::string_view argument) {
+    const std::string refusal = "the usable capacity must be more than 0 % and at most " +
+                                std::to_string(mostUsablePercent) + " %: " + quoted(argument);
+    readStoredArgument(argument, "the usable capacity");
+    if (writtenSign(argument) <= 0)
+        throw UsageError{refusal};
+    const TypedFigure percent = readTyped(argument, "the usable capacity", "%");
+    if (percent.exact.sign() == 0 || percent.shown > mostUsablePercent)
+        throw UsageError{refusal};
     return percent;
 }
 
-SingleReal readSelfDischarge(std::string_view argument) {
-    const SingleReal percent = readAtLeastZero(argument, "the self-discharge", "%");
-    if (percent > mostSelfDischargePercent)
+TypedFigure readSelfDischarge(std::string_view argument) {
+    const TypedFigure percent = readTyped(argument, "the self-discharge", "%");
+    if (percent.shown > mostSelfDischargePercent)
         throw UsageError{"the self-discharge must be at most " +
                          std::to_string(mostSelfDischargePercent) +
                          " % a year: " + quoted(argument)};
@@ -215,9 +224,9 @@ CrystalQuestions readQuestions(const CommandArguments& read) {
     if (const auto percent = read.value("--max-utilisation"))
         asked.maxUtilisationPercent = readMaxUtilisation(*percent);
     if (const auto capacity = read.value("--battery")) {
-        Battery battery{readBatteryCapacity(*capacity), 0, 0};
+        Battery battery{readBatteryCapacity(*capacity)};
         if (const auto board = read.value("--board-ma"))
-            battery.boardCurrent = readAtLeastZero(*board, "the board current", "mA");
+            battery.boardCurrent = readTyped(*board, "the board current", "mA");
         if (const auto percent = read.value("--self-discharge"))
             battery.selfDischargePercent = readSelfDischarge(*percent);
         if (const auto percent = read.value("--usable"))

@@ -98,10 +98,11 @@ std::string askedText(const CrystalQuestions& asked) {
 // "220 mAh, board 1 mA, self-discharge 3 % a year", and a share of the
 // capacity where only that is usable: ", 80 % usable".
 std::string batteryAsked(const Battery& battery) {
-    std::string text = figure(battery.capacity) + " mAh, board " + figure(battery.boardCurrent) +
-                       " mA, self-discharge " + figure(battery.selfDischargePercent) + " % a year";
+    std::string text = figure(battery.capacity.shown) + " mAh, board " +
+                       figure(battery.boardCurrent.shown) + " mA, self-discharge " +
+                       figure(battery.selfDischargePercent.shown) + " % a year";
     if (battery.usablePercent)
-        text += ", " + figure(*battery.usablePercent) + " % usable";
+        text += ", " + figure(battery.usablePercent->shown) + " % usable";
     return text;
 }
 

@@ -386,7 +386,7 @@ TEST(BadInput, DoubleDashEndsTheOptionsAnywhere) {
 // A number too small for the format it is kept in still has its sign: a
 // negative one is refused as negative, and a positive one below the least
 // an argument takes is refused naming that least; where 0 is taken, a
-// positive one kept as 0 is 0.
+// positive one kept as 0 is 0. The battery's figures are below.
 TEST(BadInput, TinyNumbersAreRefusedByTheirSignOrTheLeastTaken) {
     // 1E-5000 is below even the least extended value the number is read into.
     const char* positives[] = {"1E-300", "1e-46", "1E-5000"};
@@ -425,23 +425,6 @@ TEST(BadInput, TinyNumbersAreRefusedByTheirSignOrTheLeastTaken) {
          nullptr,
          "the frame error must be 0 ppm or more: @",
          true},
-        {&crystalsCommand,
-         {"500", "5", "--battery", "@"},
-         "the battery capacity is too small: @ mAh is below 1.401298E-45, the least that is "
-         "not 0 in single precision",
-         "the battery capacity must be more than 0 mAh: @"},
-        {&crystalsCommand,
-         {"500", "5", "--battery", "220", "--board-ma", "@"},
-         nullptr,
-         "the board current must be 0 mA or more: @"},
-        {&crystalsCommand,
-         {"500", "5", "--battery", "220", "--self-discharge", "@"},
-         nullptr,
-         "the self-discharge must be 0 % or more: @"},
-        {&crystalsCommand,
-         {"500", "5", "--battery", "220", "--usable", "@"},
-         "the usable capacity must be more than 0 % and at most 100 %: @",
-         "the usable capacity must be more than 0 % and at most 100 %: @"},
     };
     const auto with = [](std::string text, std::string_view number) {
         const std::size_t at = text.find('@');
@@ -490,19 +473,81 @@ TEST(BadInput, TinyNumbersAreRefusedByTheirSignOrTheLeastTaken) {
     }
 }
 
-// The least speed and capacity named are taken, and the next single below
-// each is refused: 501 of the least single, 2^-149, is the first whose
+// The least speed named is taken, and the next single below it is
+// refused: 501 of the least single, 2^-149, is the first whose
 // thousandth rounds to it and not to 0 (500 of them are the tie, which goes
 // to the even 0).
-TEST(BadInput, TheLeastSpeedAndCapacityNamedAreTaken) {
+TEST(BadInput, TheLeastSpeedNamedIsTaken) {
     EXPECT_EQ(runCommandLine(crystalsCommand, {"7.020505E-43", "5"}).status, 0);
     EXPECT_EQ(runCommandLine(curveCommand, {"7.020505E-43", "3"}).status, 0);
     EXPECT_EQ(runCommandLine(crystalsCommand, {"7.006492E-43", "5"}).err,
               "kmitocet crystals: the speed is too small: '7.006492E-43' cycles/ms is below "
               "7.020505E-43, the least that is not 0 cycles/us in single precision\n");
-    EXPECT_EQ(runCommandLine(crystalsCommand, {"500", "5", "--battery", "1.401298E-45"}).status, 0);
-    // Just below half the least single, where it rounds to 0.
-    EXPECT_EQ(runCommandLine(crystalsCommand, {"500", "5", "--battery", "7.006E-46"}).status, 2);
+}
+
+// The battery's figures are taken as typed, so one far below a single's
+// range is that figure, in the head and the arithmetic; only one the
+// reader takes as 0, whose power of 10 could be too large to work with, is
+// refused, and a negative one as negative.
+TEST(BadInput, TinyBatteryFiguresAreTakenAsTyped) {
+    struct Case {
+        std::vector<std::string_view> arguments; // "@" stands for the tiny number
+        const char* head;                        // with the number in place of "@"
+        const char* what;
+        const char* unit;
+        const char* negative;
+    };
+    const Case cases[] = {
+        {{"--battery", "@"},
+         "@ mAh, board 0 mA, self-discharge 0 % a year",
+         "the battery capacity",
+         "mAh",
+         "the battery capacity must be more than 0 mAh: @"},
+        {{"--battery", "220", "--board-ma", "@"},
+         "220 mAh, board @ mA, self-discharge 0 % a year",
+         "the board current",
+         "mA",
+         "the board current must be 0 mA or more: @"},
+        {{"--battery", "220", "--self-discharge", "@"},
+         "220 mAh, board 0 mA, self-discharge @ % a year",
+         "the self-discharge",
+         "%",
+         "the self-discharge must be 0 % or more: @"},
+        {{"--battery", "220", "--usable", "@"},
+         "220 mAh, board 0 mA, self-discharge 0 % a year, @ % usable",
+         "the usable capacity",
+         "%",
+         "the usable capacity must be more than 0 % and at most 100 %: @"},
+    };
+    const auto with = [](std::string text, std::string_view number) {
+        const std::size_t at = text.find('@');
+        return text.replace(at, 1, number);
+    };
+    const auto run = [](const Case& c, std::string_view number) {
+        std::vector<std::string_view> arguments{"500", "5"};
+        for (const std::string_view argument : c.arguments)
+            arguments.push_back(argument == "@" ? number : argument);
+        return runCommandLine(crystalsCommand, arguments);
+    };
+    for (const Case& c : cases) {
+        for (const char* number : {"1E-300", "1E-46", "1E-4900"}) {
+            const CommandRun tiny = run(c, number);
+            EXPECT_EQ(tiny.status, 0) << number << ": " << tiny.err;
+            EXPECT_NE(tiny.out.find("\nbattery               " + with(c.head, number) + "\n"),
+                      std::string::npos)
+                << tiny.out;
+        }
+        const CommandRun below = run(c, "1E-5000");
+        EXPECT_EQ(below.status, 2);
+        EXPECT_EQ(below.err, "kmitocet crystals: " + std::string(c.what) +
+                                 " is too small: '1E-5000' " + c.unit +
+                                 " is below the least number the program reads\n");
+        for (const char* number : {"-1E-300", "-1E-5000"})
+            EXPECT_EQ(run(c, number).err,
+                      "kmitocet crystals: " + with(c.negative, "'" + std::string(number) + "'") +
+                          "\n")
+                << number;
+    }
 }
 
 // Each end of a range is inside it, and the head says the value as taken.
@@ -521,8 +566,7 @@ TEST(BadInput, TheEndsOfEachRangeAreTaken) {
         {{"--battery", "220", "--board-ma", "0", "--self-discharge", "100"},
          "battery               220 mAh, board 0 mA, self-discharge 100 % a year"},
         {{"--battery", "220", "--usable", "1E-45"},
-         "battery               220 mAh, board 0 mA, self-discharge 0 % a year, 1.401298E-45 % "
-         "usable"},
+         "battery               220 mAh, board 0 mA, self-discharge 0 % a year, 1E-45 % usable"},
         {{"--frame", "1", "--isr-cycles", "1000000"},
          "interrupt             1000000 cycles each, in the utilisation"},
         {{"--max-utilisation", "100"},

@@ -363,6 +363,31 @@ TEST(CrystalsCommand, AFrameLongerThanTheTimersPeriod) {
     EXPECT_EQ(csv.at(sixteen, "frame_error_ppm"), "-10");
 }
 
+// The battery's figures as typed and the life rounded once: the 14.7456 MHz
+// row at 500 cycles/ms and 5 V draws 6.607685089111328125 mA, and 2.2 mAh
+// over it is .33294564894 h, where the single of 2.2 would give .33294571.
+// With 1.1 mA for the board, 2.5 % a year and 85.3 % usable at 12 MHz and
+// 3 V: 1.8766 / (2.6949999332... + 1.1 + .025 x 2.2 / 8760) = .49449194422
+// h, the singles .49449196952.
+TEST(CrystalsCommand, BatteryFiguresAreTakenAsTyped) {
+    const CommandRun plain =
+        runCommandLine(crystalsCommand, {"500", "5", "--battery", "2.2", "--csv"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const Csv csv = csvOf(plain.out);
+    const std::size_t row = csv.rowOf("14.7456");
+    EXPECT_EQ(csv.at(row, "battery_hours"), ".3329456");
+    EXPECT_EQ(csv.at(row, "battery_days"), "1.387274E-2");
+    const CommandRun all =
+        runCommandLine(crystalsCommand, {"500", "3", "--battery", "2.2", "--board-ma", "1.1",
+                                         "--self-discharge", "2.5", "--usable", "85.3", "--csv"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    const Csv allCsv = csvOf(all.out);
+    const std::size_t twelve = allCsv.rowOf("12");
+    EXPECT_EQ(allCsv.at(twelve, "battery_hours"), ".4944919");
+    EXPECT_EQ(allCsv.at(twelve, "battery_days"), "2.060383E-2");
+    EXPECT_EQ(allCsv.at(twelve, "battery_usable_mah"), "1.8766");
+}
+
 // 220 / (2.695 + 1 + 0.03 x 220 / 8760) = 59.52778 hours = 2.480324 days;
 // below two days the table gives hours.
 TEST(CrystalsCommand, BatteryDaysWithTheBoardAndTheShelf) {
