@@ -4,10 +4,12 @@
 #include "console/number_reader.h"
 #include "model/design.h"
 #include "model/supply_current_model.h"
+#include "runtime/exact_integer.h"
 #include "runtime/positions.h"
 #include "runtime/real_arithmetic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 // ---- The crystals listed ----------------------------------------------------
@@ -75,12 +77,55 @@ bool frameBeyond(const CrystalQuestions& asked, const CrystalRow& row) {
     return asked.frame && !withinFrameError(*row.frame, asked.frameErrorPpm.exact);
 }
 
+namespace {
+
+// A positive single as a 24-bit significand and a power of 2.
+struct BinaryValue {
+    std::uint64_t significand;
+    int exponent;
+};
+
+BinaryValue binaryValue(SingleReal value) {
+    constexpr int significandBits = 24;
+    int exponent = 0;
+    const float significand = std::frexp(value, &exponent);
+    return {static_cast<std::uint64_t>(std::ldexp(significand, significandBits)),
+            exponent - significandBits};
+}
+
+} // namespace
+
 bool utilisationBeyond(const CrystalQuestions& asked, const CrystalRow& row) {
-    // w / (f / 12) x 100 > p, as w x 1200 > p x f: each product of two
-    // singles is exact in extended precision.
+    // w / (f / 12) x 100 > p, as w x 1200 > p x f, with p as it was typed:
+    // worked in integers held in place, W x 1200 x 2^a against L x 10^d x F
+    // x 2^b, so that the comparison asks nothing of the heap.
     constexpr int percentPeriods = 100 * design::periodsPerMachineCycle;
-    return multiply(row.work, percentPeriods) >
-           multiply(asked.maxUtilisationPercent, row.frequency);
+    if (!(row.work > 0))
+        return false;
+    const WrittenDecimal& percent = asked.maxUtilisationPercent.exact;
+    const long decimals = static_cast<long>(percent.exponent) - percent.leadingDigits;
+    // The least a positive single's work is busy on the largest single's
+    // frequency is above 10^-90 %; a limit below 10^-102 % is below it.
+    constexpr long leastDecimals = -120;
+    if (decimals < leastDecimals)
+        return true;
+    const BinaryValue work = binaryValue(row.work);
+    const BinaryValue frequency = binaryValue(row.frequency);
+    const unsigned __int128 allowedSignificand =
+        static_cast<unsigned __int128>(percent.leading) * frequency.significand;
+    ExactInteger busy(work.significand * percentPeriods);
+    ExactInteger allowed(static_cast<std::uint64_t>(allowedSignificand),
+                         static_cast<std::uint64_t>(allowedSignificand >> 64));
+    if (decimals >= 0)
+        allowed.multiplyByPowerOfFive(static_cast<int>(decimals));
+    else
+        busy.multiplyByPowerOfFive(static_cast<int>(-decimals));
+    const long twos = work.exponent - (decimals + frequency.exponent);
+    if (twos >= 0)
+        busy.shiftLeft(static_cast<int>(twos));
+    else
+        allowed.shiftLeft(static_cast<int>(-twos));
+    return compare(busy, allowed) > 0;
 }
 
 namespace {

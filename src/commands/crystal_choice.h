@@ -81,7 +81,7 @@ struct CrystalQuestions {
     std::optional<long> isrCycles;
     // The most a crystal may be busy and still meet what is asked: room
     // for the work that varies. The work must fit at least.
-    SingleReal maxUtilisationPercent = 100;
+    Tolerance maxUtilisationPercent{writtenWhole(100), 100};
 };
 
 // What the dialogue shows when a crystal listed is the chosen frequency,

@@ -145,12 +145,17 @@ long readIsrCycles(std::string_view argument) {
     return static_cast<long>(truncatedToInteger(*value));
 }
 
-SingleReal readMaxUtilisation(std::string_view argument) {
-    const SingleReal percent = readStoredArgument(argument, "the utilisation");
-    if (writtenSign(argument) <= 0 || percent == 0 || percent > mostUtilisationPercent)
-        throw UsageError{"the utilisation must be more than 0 % and at most " +
-                         std::to_string(mostUtilisationPercent) + " %: " + quoted(argument)};
-    return percent;
+// As typed, so that a crystal exactly at it meets it.
+Tolerance readMaxUtilisation(std::string_view argument) {
+    const std::string refusal = "the utilisation must be more than 0 % and at most " +
+                                std::to_string(mostUtilisationPercent) + " %: " + quoted(argument);
+    readStoredArgument(argument, "the utilisation");
+    if (writtenSign(argument) <= 0)
+        throw UsageError{refusal};
+    const TypedFigure percent = readTyped(argument, "the utilisation", "%");
+    if (percent.shown > mostUtilisationPercent)
+        throw UsageError{refusal};
+    return {percent.exact, percent.shown};
 }
 
 // A cell gives some of its charge, or all of it, never none.

@@ -74,11 +74,11 @@ std::string frameToleranceAsked(const CrystalQuestions& asked) {
 
 // The headroom asked, "at most 80 % busy".
 std::string utilisationAsked(const CrystalQuestions& asked) {
-    return "at most " + figure(asked.maxUtilisationPercent) + " % busy";
+    return "at most " + figure(asked.maxUtilisationPercent.shown) + " % busy";
 }
 
 bool utilisationLimited(const CrystalQuestions& asked) {
-    return asked.maxUtilisationPercent < 100;
+    return asked.maxUtilisationPercent.shown < 100;
 }
 
 // What was asked, in words: "9600 baud within 1 % and a 10 ms frame within
@@ -253,7 +253,7 @@ Cells textCells(const CrystalsReport& report, std::size_t i, const Marks& marks)
 std::string beyondNote(const CrystalsReport& report, const Marks& marks) {
     std::string what;
     if (marks.utilisation)
-        what = figure(report.choice.asked.maxUtilisationPercent) + " % utilisation asked";
+        what = figure(report.choice.asked.maxUtilisationPercent.shown) + " % utilisation asked";
     if (marks.uart)
         what += (what.empty() ? "" : ", ") + figure(report.choice.asked.baudErrorPercent.shown) +
                 " % asked of the UART";

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -361,6 +362,26 @@ TEST(CrystalsCommand, AFrameLongerThanTheTimersPeriod) {
     EXPECT_EQ(csv.at(sixteen, "interrupts_per_frame"), "3");
     EXPECT_EQ(csv.at(sixteen, "frame_reload"), "21100");
     EXPECT_EQ(csv.at(sixteen, "frame_error_ppm"), "-10");
+}
+
+// The utilisation asked is taken as typed: 500 cycles/ms on 19.53125 MHz
+// is 600 / 19.53125 = 30.72 % busy, exactly the 30.72 % asked, which meets
+// it; the single of 30.72 is a hair below, and another digit beyond it.
+// The 18th digit counts, and a limit far below any work refuses it.
+TEST(CrystalsCommand, UtilisationExactlyAtTheLimitMeetsIt) {
+    for (const auto& [limit, meets] :
+         {std::pair{"30.72", "1"}, std::pair{"30.71999999", "0"},
+          std::pair{"30.7200000000000001", "1"}, std::pair{"30.7199999999999999", "0"},
+          std::pair{"1E-110", "0"}}) {
+        const CommandRun run =
+            runCommandLine(crystalsCommand, {"500", "5", "--crystal", "19.53125",
+                                             "--max-utilisation", limit, "--csv"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Csv csv = csvOf(run.out);
+        const std::size_t row = csv.rowOf("19.53125");
+        EXPECT_EQ(csv.at(row, "utilisation_percent"), "30.72");
+        EXPECT_EQ(csv.at(row, "meets"), meets) << limit;
+    }
 }
 
 // The battery's figures as typed and the life rounded once: the 14.7456 MHz
