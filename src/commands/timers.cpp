@@ -31,14 +31,7 @@ FrameLength readFrameLength(std::string_view argument) {
         throw outOfRange;
     // The whole picoseconds, of at most 14 digits, and whether a fraction
     // of one is left.
-    auto picoseconds = static_cast<std::int64_t>(written.leading);
-    bool fraction = !written.restZero;
-    for (std::int64_t scale = digits - written.leadingDigits; scale > 0; --scale)
-        picoseconds *= 10;
-    for (std::int64_t scale = digits - written.leadingDigits; scale < 0; ++scale) {
-        fraction = fraction || picoseconds % 10 != 0;
-        picoseconds /= 10;
-    }
+    const auto [picoseconds, fraction] = written.wholeUnits(picosecondDigits);
     if (picoseconds < shortestFrame.picoseconds || picoseconds > longestFrame.picoseconds ||
         (picoseconds == longestFrame.picoseconds && fraction))
         throw outOfRange;

@@ -41,6 +41,25 @@ struct WrittenDecimal {
 
     // -1, 0 or 1; 0 for zero of either sign.
     int sign() const { return leading == 0 ? 0 : negative ? -1 : 1; }
+
+    // The magnitude in whole units of 10^-unitDigits, what is below a unit
+    // dropped, and whether anything was. The caller has checked that
+    // exponent + unitDigits, the whole's digits, is at most keptDigits.
+    struct Whole {
+        std::int64_t units;
+        bool fraction;
+    };
+    Whole wholeUnits(std::int64_t unitDigits) const {
+        Whole whole{static_cast<std::int64_t>(leading), !restZero};
+        const std::int64_t scale = exponent + unitDigits - leadingDigits;
+        for (std::int64_t step = scale; step > 0; --step)
+            whole.units *= 10;
+        for (std::int64_t step = scale; step < 0; ++step) {
+            whole.fraction = whole.fraction || whole.units % 10 != 0;
+            whole.units /= 10;
+        }
+        return whole;
+    }
 };
 
 struct DecimalRead : NumberRead {

@@ -393,4 +393,33 @@ TEST(ReadDecimalNumber, GivesTheSignOfTheNumberWritten) {
         EXPECT_EQ(readDecimalNumber(text).written.sign(), sign) << text;
 }
 
+// Whole units of 10^-digits: a frame in picoseconds of a millisecond, a
+// crystal in hertz of a megahertz.
+TEST(ReadDecimalNumber, GivesTheWholeUnitsAndWhetherAFractionWasDropped) {
+    struct Row {
+        std::string_view text;
+        int unitDigits;
+        std::int64_t units;
+        bool fraction;
+    };
+    const Row rows[] = {
+        {"10", 9, 10'000'000'000, false},
+        {"0.01", 9, 10'000'000, false},
+        {"1.0000000001", 9, 1'000'000'000, true},
+        {"1.0000000010", 9, 1'000'000'001, false},
+        {"11.0592", 6, 11'059'200, false},
+        {"7.159090", 6, 7'159'090, false},
+        {"7.1590901", 6, 7'159'090, true},
+        {"25E-1", 0, 2, true},
+        {"123456789012345678.0000000000000000001", 0, 123'456'789'012'345'678, true},
+        {"-3", 0, 3, false},
+    };
+    for (const Row& row : rows) {
+        const WrittenDecimal::Whole whole =
+            readDecimalNumber(row.text).written.wholeUnits(row.unitDigits);
+        EXPECT_EQ(whole.units, row.units) << row.text;
+        EXPECT_EQ(whole.fraction, row.fraction) << row.text;
+    }
+}
+
 } // namespace
