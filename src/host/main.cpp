@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <gmp.h>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -125,7 +126,34 @@ int deliver(const Invocation& answer) {
 
 // A command beside the dialogue (crystals, curve) on the standard streams,
 // with the switches from the environment.
+// GMP, in the commands' exact figures, may not be given back a failed
+// allocation nor an exception through its C frames: short of memory there,
+// the process reports it and ends at once.
+[[noreturn]] void endOutOfMemory() {
+    tellOnStandardError("out of memory", "");
+    std::_Exit(outOfMemoryStatus);
+}
+
+void* gmpAllocate(std::size_t size) {
+    void* memory = std::malloc(size);
+    if (memory == nullptr)
+        endOutOfMemory();
+    return memory;
+}
+
+void* gmpReallocate(void* memory, std::size_t, std::size_t size) {
+    void* moved = std::realloc(memory, size);
+    if (moved == nullptr)
+        endOutOfMemory();
+    return moved;
+}
+
+void gmpFree(void* memory, std::size_t) {
+    std::free(memory);
+}
+
 int runSubcommand(const Invocation& invocation) {
+    mp_set_memory_functions(gmpAllocate, gmpReallocate, gmpFree);
     seeWriteFailuresAsErrors();
     applySwitches(readSwitches(environ));
     return runCommand(*invocation.command, invocation.arguments, std::cout, std::cerr);

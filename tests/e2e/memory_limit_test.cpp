@@ -120,6 +120,8 @@ std::vector<StartUp> everyStartUp(const e2e::TempDir& dir) {
         {"refusal", {"--bogus"}, "", outOfMemory, 4},
         {"crystals", {"crystals", "500", "5"}, "", outOfMemory, 4},
         {"crystals help", {"crystals", "--help"}, "", outOfMemory, 4},
+        // The battery's life is worked in GMP's exact fractions.
+        {"crystals battery", {"crystals", "500", "5", "--battery", "2.2"}, "", outOfMemory, 4},
         {"curve", {"curve", "500", "5"}, "", outOfMemory, 4},
         {"curve to a file", {"curve", "500", "5", "--svg", dir.file("c.svg")}, "", outOfMemory, 4},
     };
