@@ -40,14 +40,7 @@ Crystal readCrystal(std::string_view argument) {
                                      quoted(argument)};
     if (digits < 1)
         throw finerThanAHertz;
-    auto hertz = static_cast<std::int64_t>(written.leading);
-    bool fraction = !written.restZero;
-    for (std::int64_t scale = digits - written.leadingDigits; scale > 0; --scale)
-        hertz *= 10;
-    for (std::int64_t scale = digits - written.leadingDigits; scale < 0; ++scale) {
-        fraction = fraction || hertz % 10 != 0;
-        hertz /= 10;
-    }
+    const auto [hertz, fraction] = written.wholeUnits(hertzDigits);
     if (hertz > mostHertz || (hertz == mostHertz && fraction))
         throw outOfRange;
     if (fraction)
