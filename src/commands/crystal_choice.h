@@ -55,22 +55,16 @@ std::vector<Crystal> crystalsListed(const std::vector<Crystal>& given);
 
 // ---- Rows -------------------------------------------------------------------
 
-// A tolerance as it was written, for the comparison, and its value as the
-// report prints it: a figure exactly at the limit meets it.
-struct Tolerance {
-    WrittenDecimal exact;
-    ExtendedReal shown;
-};
-
 // What a designer asks of a crystal besides its current: a UART rate and a
 // frame, each within its tolerance, and a battery to run on.
 struct CrystalQuestions {
     // Crystals the designer names besides the standard ones.
     std::vector<Crystal> crystals;
     std::optional<long> baud;
-    Tolerance baudErrorPercent{writtenWhole(defaultBaudErrorPercent), defaultBaudErrorPercent};
+    // Each tolerance as typed, so that a figure exactly at it meets it.
+    TypedFigure baudErrorPercent = typedWhole(defaultBaudErrorPercent);
     std::optional<FrameLength> frame;
-    Tolerance frameErrorPpm{writtenWhole(defaultFrameErrorPpm), defaultFrameErrorPpm};
+    TypedFigure frameErrorPpm = typedWhole(defaultFrameErrorPpm);
     // The machine cycles from timer 0's overflow to the reload's effect in
     // the interrupt routine: the printed one's, or a routine of one's own.
     long reloadLatency = setupReloadLatency;
@@ -81,7 +75,7 @@ struct CrystalQuestions {
     std::optional<long> isrCycles;
     // The most a crystal may be busy and still meet what is asked: room
     // for the work that varies. The work must fit at least.
-    Tolerance maxUtilisationPercent{writtenWhole(100), 100};
+    TypedFigure maxUtilisationPercent = typedWhole(100);
 };
 
 // What the dialogue shows when a crystal listed is the chosen frequency,

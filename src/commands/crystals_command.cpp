@@ -52,22 +52,33 @@ constexpr long fastestBaudTaken = 1'000'000'000;
 constexpr int mostSelfDischargePercent = 100;
 constexpr int mostUsablePercent = 100;
 
-long readBaud(std::string_view argument) {
+// The argument's whole number from `least` to `most`; none where it is a
+// number but not one of those. Throws `notANumber` where it is no number.
+std::optional<long> wholeNumberIn(std::string_view argument, long least, long most,
+                                  const std::string& notANumber) {
     const std::optional<ExtendedReal> value = readCommandLineNumber(argument);
     if (!value)
-        throw UsageError{"the UART rate is not a number: " + quoted(argument)};
-    if (!(*value >= 1 && *value <= fastestBaudTaken && floorOf(*value) == *value))
-        throw UsageError{"the UART rate must be a whole number from 1 to " +
-                         std::to_string(fastestBaudTaken) + " baud: " + quoted(argument)};
+        throw UsageError{notANumber + quoted(argument)};
+    if (!(*value >= least && *value <= most && floorOf(*value) == *value))
+        return std::nullopt;
     return static_cast<long>(truncatedToInteger(*value));
 }
 
-// A figure of the battery exactly as typed: 2.2 mAh has no binary value.
-// Refused as a stored entry is where it is not a number or too large for
-// one; digits past those the reader keeps would be lost, and a magnitude
-// the reader takes as 0 could need a power of 10 too large to work with,
-// so both are refused rather than moved. At least 0.
-TypedFigure readTyped(std::string_view argument, std::string_view what, std::string_view unit) {
+long readBaud(std::string_view argument) {
+    if (const auto baud =
+            wholeNumberIn(argument, 1, fastestBaudTaken, "the UART rate is not a number: "))
+        return *baud;
+    throw UsageError{"the UART rate must be a whole number from 1 to " +
+                     std::to_string(fastestBaudTaken) + " baud: " + quoted(argument)};
+}
+
+// A figure exactly as typed, at least 0: 2.2 mAh and 22.88 % have no
+// binary value, and a figure exactly at a tolerance meets it. Refused as a
+// stored entry is where it is not a number or too large for one; digits
+// past those the reader keeps would be lost, so a figure with more is
+// refused rather than moved.
+TypedFigure readTypedAtLeastZero(std::string_view argument, std::string_view what,
+                                 std::string_view unit) {
     readStoredArgument(argument, what);
     const TypedFigure typed = typedFigure(argument);
     if (typed.exact.sign() < 0)
@@ -77,28 +88,18 @@ TypedFigure readTyped(std::string_view argument, std::string_view what, std::str
         throw UsageError{std::string(what) + " is taken to " +
                          std::to_string(WrittenDecimal::keptDigits) +
                          " significant digits: " + quoted(argument)};
+    return typed;
+}
+
+// A figure the battery's life or the utilisation is worked from: a
+// magnitude the reader takes as 0 could need a power of 10 too large to
+// work with, so it is refused too.
+TypedFigure readTyped(std::string_view argument, std::string_view what, std::string_view unit) {
+    const TypedFigure typed = readTypedAtLeastZero(argument, what, unit);
     if (typed.exact.sign() > 0 && typed.shown == 0)
         throw UsageError{std::string(what) + " is too small: " + quoted(argument) + " " +
                          std::string(unit) + " is below the least number the program reads"};
     return typed;
-}
-
-// A tolerance exactly as written, so that a figure exactly at it meets it:
-// 22.88 % has no binary value. Its digits past those the reader keeps
-// would be lost, so a tolerance with more is refused rather than moved.
-Tolerance readTolerance(std::string_view argument, std::string_view what, std::string_view unit) {
-    // Refused as a stored entry is where it is not a number or too large
-    // for one.
-    readStoredArgument(argument, what);
-    const DecimalRead number = readDecimalNumber(argument);
-    if (number.written.sign() < 0)
-        throw UsageError{std::string(what) + " must be 0 " + std::string(unit) +
-                         " or more: " + quoted(argument)};
-    if (!number.written.restZero)
-        throw UsageError{std::string(what) + " is taken to " +
-                         std::to_string(WrittenDecimal::keptDigits) +
-                         " significant digits: " + quoted(argument)};
-    return {number.written, number.value};
 }
 
 TypedFigure readBatteryCapacity(std::string_view argument) {
@@ -117,14 +118,12 @@ constexpr int mostUtilisationPercent = 100;
 constexpr long mostReloadLatency = 60'000;
 
 long readReloadLatency(std::string_view argument) {
-    const std::optional<ExtendedReal> value = readCommandLineNumber(argument);
-    if (!value)
-        throw UsageError{"the reload's latency is not a number: " + quoted(argument)};
-    if (!(*value >= 0 && *value <= mostReloadLatency && floorOf(*value) == *value))
-        throw UsageError{"the reload's latency must be a whole number of machine cycles from 0 "
-                         "to " +
-                         std::to_string(mostReloadLatency) + ": " + quoted(argument)};
-    return static_cast<long>(truncatedToInteger(*value));
+    if (const auto cycles =
+            wholeNumberIn(argument, 0, mostReloadLatency, "the reload's latency is not a number: "))
+        return *cycles;
+    throw UsageError{"the reload's latency must be a whole number of machine cycles from 0 "
+                     "to " +
+                     std::to_string(mostReloadLatency) + ": " + quoted(argument)};
 }
 
 FrameTimerMode readTimerMode(std::string_view argument) {
@@ -136,17 +135,15 @@ FrameTimerMode readTimerMode(std::string_view argument) {
 }
 
 long readIsrCycles(std::string_view argument) {
-    const std::optional<ExtendedReal> value = readCommandLineNumber(argument);
-    if (!value)
-        throw UsageError{"the interrupt's cycles are not a number: " + quoted(argument)};
-    if (!(*value >= 0 && *value <= mostIsrCycles && floorOf(*value) == *value))
-        throw UsageError{"the interrupt's cycles must be a whole number from 0 to " +
-                         std::to_string(mostIsrCycles) + ": " + quoted(argument)};
-    return static_cast<long>(truncatedToInteger(*value));
+    if (const auto cycles =
+            wholeNumberIn(argument, 0, mostIsrCycles, "the interrupt's cycles are not a number: "))
+        return *cycles;
+    throw UsageError{"the interrupt's cycles must be a whole number from 0 to " +
+                     std::to_string(mostIsrCycles) + ": " + quoted(argument)};
 }
 
 // As typed, so that a crystal exactly at it meets it.
-Tolerance readMaxUtilisation(std::string_view argument) {
+TypedFigure readMaxUtilisation(std::string_view argument) {
     const std::string refusal = "the utilisation must be more than 0 % and at most " +
                                 std::to_string(mostUtilisationPercent) + " %: " + quoted(argument);
     readStoredArgument(argument, "the utilisation");
@@ -155,7 +152,7 @@ Tolerance readMaxUtilisation(std::string_view argument) {
     const TypedFigure percent = readTyped(argument, "the utilisation", "%");
     if (percent.shown > mostUtilisationPercent)
         throw UsageError{refusal};
-    return {percent.exact, percent.shown};
+    return percent;
 }
 
 // A cell gives some of its charge, or all of it, never none.
@@ -207,11 +204,11 @@ CrystalQuestions readQuestions(const CommandArguments& read) {
     if (const auto baud = read.value("--baud"))
         asked.baud = readBaud(*baud);
     if (const auto percent = read.value("--baud-error"))
-        asked.baudErrorPercent = readTolerance(*percent, "the UART error", "%");
+        asked.baudErrorPercent = readTypedAtLeastZero(*percent, "the UART error", "%");
     if (const auto frame = read.value("--frame"))
         asked.frame = readFrameLength(*frame);
     if (const auto ppm = read.value("--frame-error"))
-        asked.frameErrorPpm = readTolerance(*ppm, "the frame error", "ppm");
+        asked.frameErrorPpm = readTypedAtLeastZero(*ppm, "the frame error", "ppm");
     if (const auto mode = read.value("--timer-mode"))
         asked.timerMode = readTimerMode(*mode);
     // Mode 2 reloads by itself, with no routine's cycles to count, and the
