@@ -14,6 +14,8 @@
 #include "commands/setup_source.h"
 #include "commands/timers.h"
 #include "runtime/real_arithmetic.h"
+#include "support/file_contents.h"
+#include "support/on_path.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -49,22 +51,6 @@ constexpr int bytesMeasured = 10;
 // The bench's serial routine writes SBUF this many cycles after TI is set:
 // the interrupt's response from idle (3), the vector's LJMP and the MOV.
 constexpr long serialResendCycles = 7;
-
-bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');)
-        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
-
-std::string contents(const std::string& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void write(const std::string& file, const std::string& text) {
     std::ofstream(file) << text;
@@ -122,7 +108,7 @@ Stops stopsAt(const std::string& folder, const std::string& program, long hertz,
         found.problem = "s51 failed, see " + output;
         return found;
     }
-    const std::string text = contents(output);
+    const std::string text = contentsOf(output);
     static const std::regex total(R"(Total time since last reset= \S+ sec \((\d+) clks\))");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), total);
          it != std::sregex_iterator(); ++it) {
@@ -195,7 +181,7 @@ std::string measure(const Expected& expected, const std::string& folder) {
         intervalsProblem(interrupts.cycles, expected.countsPerInterrupt, "timer 0's interval");
     if (!problem.empty())
         return problem;
-    const std::optional<long> frameStart = frameStartAddress(contents(folder + "/setup.rst"));
+    const std::optional<long> frameStart = frameStartAddress(contentsOf(folder + "/setup.rst"));
     if (!frameStart)
         return "no frame start in " + folder + "/setup.rst";
     const Stops frames =
@@ -311,7 +297,7 @@ std::string checkProgram(const std::string& program, const ProgramDesign& design
     command.push_back("--setup");
     if (!run(command, "/dev/null", folder + "/setup.c"))
         return "the program printed no set-up, see " + folder + "/setup.c";
-    const std::string source = contents(folder + "/setup.c");
+    const std::string source = contentsOf(folder + "/setup.c");
     static const std::regex named(
         R"(Crystal (\S+) MHz; frame \S+ ms, (\d+) x (\d+) machine cycles of timer 0)");
     std::smatch match;
@@ -325,7 +311,7 @@ std::string checkProgram(const std::string& program, const ProgramDesign& design
     command.back() = "--csv";
     if (!run(command, "/dev/null", folder + "/table.csv"))
         return "the program printed no table, see " + folder + "/table.csv";
-    const std::string csv = contents(folder + "/table.csv");
+    const std::string csv = contentsOf(folder + "/table.csv");
     const std::string reload = std::to_string(65'536 - counts + setupReloadLatency);
     if (csvCell(csv, megahertz, "frame_reload") != reload)
         return "the table's reload for " + megahertz + " MHz is not the routine's " + reload;

@@ -224,20 +224,6 @@ CommandResult runCommand(const std::vector<std::string>& argv, const std::string
     return result;
 }
 
-bool onPath(std::string_view program) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr)
-        return false;
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const std::string candidate = (dir.empty() ? "." : dir) + "/" + std::string(program);
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return true;
-    }
-    return false;
-}
-
 bool pollUntil(const std::function<bool()>& condition, milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/on_path.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,7 +33,7 @@ struct CommandResult {
 // (opened without becoming anyone's controlling terminal), or /dev/null.
 CommandResult runCommand(const std::vector<std::string>& argv, const std::string& stdinPath = {});
 
-bool onPath(std::string_view program);
+using ::onPath;
 
 // The tests that need tmux, skipped where it is not installed: a machine
 // without it says so instead of failing every one of them.
