@@ -2,6 +2,7 @@
 
 #include "commands/battery.h"
 #include "commands/command_design.h"
+#include "commands/command_options.h"
 #include "commands/setup_source.h"
 #include "commands/timers.h"
 #include "model/check_points.h"
@@ -77,6 +78,42 @@ struct CrystalQuestions {
     // for the work that varies. The work must fit at least.
     TypedFigure maxUtilisationPercent = typedWhole(100);
 };
+
+// The options that ask these, one entry each in the table of every command
+// that chooses a crystal.
+inline constexpr Option crystalOption{
+    "--crystal", "MHZ", "add a row for a crystal of MHZ MHz (may be given more than once)", "",
+    true};
+inline constexpr Option baudOption{
+    "--baud", "RATE", "describe the UART at RATE baud on every row; the best crystal makes it"};
+inline constexpr Option baudErrorOption{
+    "--baud-error", "PCT", "the UART error a crystal may have at the --baud rate (default 1 %)"};
+inline constexpr Option frameOption{
+    "--frame", "MS", "the timer 0 reload for a frame of MS ms (0.01 to 10000) on every row"};
+inline constexpr Option frameErrorOption{"--frame-error", "PPM",
+                                         "the frame error a crystal may have (default 50 ppm)"};
+inline constexpr Option timerModeOption{
+    "--timer-mode", "M", "timer 0 in mode M for the frame: 1 (default) or 2, 8-bit auto-reload"};
+inline constexpr Option reloadLatencyOption{
+    "--reload-latency", "N",
+    "the cycles from timer 0's overflow to the reload's effect (default 8)"};
+inline constexpr Option isrCyclesOption{
+    "--isr-cycles", "N", "count N machine cycles of work for each timer 0 interrupt"};
+inline constexpr Option maxUtilisationOption{
+    "--max-utilisation", "PCT", "the most a crystal may be busy and meet what is asked"};
+inline constexpr Option batteryOption{"--battery", "MAH",
+                                      "the days a battery of MAH mAh lasts on every row"};
+inline constexpr Option boardCurrentOption{
+    "--board-ma", "MA", "the current of the rest of the board, for the battery's life"};
+inline constexpr Option selfDischargeOption{
+    "--self-discharge", "PCT", "the battery's loss a year, in % of its capacity (default 0)"};
+inline constexpr Option usableOption{
+    "--usable", "PCT", "the % of the capacity given before the part's least supply (default 100)"};
+
+// The questions a command's options ask: those of the options above in its
+// table, and of --setup and --csv where it has them. Throws UsageError for
+// a value refused and for an option that needs another not given.
+CrystalQuestions readCrystalQuestions(const CommandArguments& read);
 
 // What the dialogue shows when a crystal listed is the chosen frequency,
 // and what else a designer weighs in choosing it.
