@@ -91,14 +91,6 @@ std::string line(std::string_view label, ExtendedReal value, std::string_view un
 
 } // namespace
 
-std::string decimal(ExtendedReal value) {
-    std::string text = figure(value);
-    const std::size_t point = text.front() == '-' ? 1 : 0;
-    if (text[point] == '.')
-        text.insert(point, "0");
-    return text;
-}
-
 std::string headLine(std::string_view label, const std::string& value) {
     std::string text(label);
     text.resize(headLabelWidth, ' ');

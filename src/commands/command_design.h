@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/number_format.h"
+#include "commands/figures.h"
 #include "model/check_points.h"
 #include "model/design.h"
 #include "model/frequency_search.h"
@@ -48,19 +48,6 @@ struct SearchedDesign {
 void searchDesign(SearchedDesign& design, CheckPoints& checks, ProbeObserver& observer);
 // The same, for a caller that needs no probe.
 SearchedDesign searchDesign(const DesignPoint& point, CheckPoints& checks);
-
-// A number as the dialogue prints it, without the blank that stands for a
-// plus sign and the blank after it, to stand in a table or a field.
-inline std::string figure(ExtendedReal value) {
-    std::string text = formatNumber(value);
-    text.pop_back();
-    if (text.front() == ' ')
-        text.erase(0, 1);
-    return text;
-}
-
-// A number as prose writes it, with a 0 before the point: "0.5".
-std::string decimal(ExtendedReal value);
 
 // The voltages of a table's supply lines as a text names them, "3 or 5".
 template <std::size_t Lines>

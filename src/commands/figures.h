@@ -1,0 +1,30 @@
+#pragma once
+
+#include "console/number_format.h"
+#include "runtime/extended_real.h"
+
+#include <string>
+
+// Numbers as the commands write them. The dialogue's own form, with its
+// blank for a plus sign and no zero before the point, is kept for what
+// repeats the dialogue; tables and CSV write numbers as designers do.
+
+// A number as the dialogue prints it, without the blank that stands for a
+// plus sign and the blank after it: ".1602564", "-6.39959E-3".
+inline std::string figure(ExtendedReal value) {
+    std::string text = formatNumber(value);
+    text.pop_back();
+    if (text.front() == ' ')
+        text.erase(0, 1);
+    return text;
+}
+
+// The same digits written out, with a 0 before the point and never an
+// exponent: "0.1602564", "-0.00639959", "12345680". The number is the
+// dialogue's, so a CSV keeps every digit the dialogue shows.
+std::string decimal(ExtendedReal value);
+
+// `value`, finite, rounded once to `decimals` places after the point, to
+// nearest with ties to even, from its exact binary value: "0.16", "12.000",
+// "-0.79". A value that rounds to zero has no sign: "0.00".
+std::string fixed(ExtendedReal value, int decimals);
