@@ -12,12 +12,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ext/stdio_sync_filebuf.h>
 #include <gmp.h>
-#include <iostream>
 #include <new>
 #include <optional>
+#include <ostream>
 #include <string_view>
 #include <unistd.h>
 
@@ -152,11 +154,20 @@ void gmpFree(void* memory, std::size_t) {
     std::free(memory);
 }
 
+// The streams are std::cout's and std::cerr's own kind, built here rather
+// than by <iostream>, whose static set-up of all eight standard streams and
+// their locale would cost every dialogue's start-up.
 int runSubcommand(const Invocation& invocation) {
     mp_set_memory_functions(gmpAllocate, gmpReallocate, gmpFree);
     seeWriteFailuresAsErrors();
     applySwitches(readSwitches(environ));
-    return runCommand(*invocation.command, invocation.arguments, std::cout, std::cerr);
+    __gnu_cxx::stdio_sync_filebuf<char> outBuffer(stdout);
+    __gnu_cxx::stdio_sync_filebuf<char> errBuffer(stderr);
+    std::ostream out(&outBuffer);
+    std::ostream err(&errBuffer);
+    err.setf(std::ios_base::unitbuf);
+    err.tie(&out);
+    return runCommand(*invocation.command, invocation.arguments, out, err);
 }
 
 } // namespace
