@@ -106,12 +106,6 @@ TEST(CrystalsCommand, RowsAndHeadAreWhatTheDialogueShows) {
         ASSERT_EQ(rows.size(), c.rows);
         EXPECT_EQ(rows.front()[0], c.firstCrystal);
         EXPECT_EQ(rows.back()[0], "24");
-        for (const auto& row : rows) {
-            const DialogueFigures shown = dialogueFigures(entries + row[0] + "\n");
-            EXPECT_EQ(row[1], shown.chosenCurrent) << row[0];
-            EXPECT_EQ(row[2], shown.chosenRatio) << row[0];
-            EXPECT_EQ(row[3], shown.chosenUtilisation) << row[0];
-        }
         const DialogueFigures report = dialogueFigures(entries + "24\n");
         const bool found = c.menuAnswer[0] == '\0';
         EXPECT_EQ(headValue(run.out, "full-load frequency"), report.fullLoad);
@@ -173,21 +167,6 @@ TEST(CrystalsCommand, At3VCrystalsAbove12MHzAreMarkedWithTheRating) {
         rows.push_back(wordsOf(line));
     EXPECT_NE(std::find(rows.begin(), rows.end(), twelve), rows.end()) << text.out;
     EXPECT_EQ(headValue(text.out, "battery"), "220");
-
-    const CommandRun csv =
-        runCommandLine(crystalsCommand, {"500", "3", "--csv", "--battery", "220"});
-    ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(linesOf(csv.out).front(),
-              "crystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,uart_smod,"
-              "uart_error_percent,uart_th1,rated,meets,best,best_rated,battery_hours,battery_days");
-    EXPECT_NE(
-        csv.out.find("\n12,2.695,1.001326,50,4800,1,.1602564,243,1,1,0,1,81.63266,3.401361\n"),
-        std::string::npos);
-    const Csv table = csvOf(csv.out);
-    for (std::size_t i = 0; i < table.rows.size(); ++i)
-        EXPECT_EQ(table.at(i, "rated"), i < table.rowOf("12.288") ? "1" : "0") << table.rows[i][0];
-    EXPECT_EQ(csv.out.find('#'), std::string::npos);
-    EXPECT_EQ(csv.out.find(' '), std::string::npos);
 }
 
 // The manual page's example of the exponent form is what the program
@@ -209,9 +188,6 @@ TEST(CrystalsCommand, NoCrystalAboveFullLoad) {
     EXPECT_EQ(headValue(run.out, "search stopped at"), "24.12");
     EXPECT_NE(run.out.find("\nno standard crystal lies above the full-load frequency"),
               std::string::npos);
-    const CommandRun csv = runCommandLine(crystalsCommand, {"2000", "5", "--csv"});
-    EXPECT_EQ(csv.out, "crystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,uart_smod,"
-                       "uart_error_percent,uart_th1,rated,meets,best,best_rated\n");
     EXPECT_EQ(run.out.find("best"), std::string::npos);
 }
 
@@ -384,31 +360,6 @@ TEST(CrystalsCommand, UtilisationExactlyAtTheLimitMeetsIt) {
     }
 }
 
-// The battery's figures as typed and the life rounded once: the 14.7456 MHz
-// row at 500 cycles/ms and 5 V draws 6.607685089111328125 mA, and 2.2 mAh
-// over it is .33294564894 h, where the single of 2.2 would give .33294571.
-// With 1.1 mA for the board, 2.5 % a year and 85.3 % usable at 12 MHz and
-// 3 V: 1.8766 / (2.6949999332... + 1.1 + .025 x 2.2 / 8760) = .49449194422
-// h, the singles .49449196952.
-TEST(CrystalsCommand, BatteryFiguresAreTakenAsTyped) {
-    const CommandRun plain =
-        runCommandLine(crystalsCommand, {"500", "5", "--battery", "2.2", "--csv"});
-    ASSERT_EQ(plain.status, 0) << plain.err;
-    const Csv csv = csvOf(plain.out);
-    const std::size_t row = csv.rowOf("14.7456");
-    EXPECT_EQ(csv.at(row, "battery_hours"), ".3329456");
-    EXPECT_EQ(csv.at(row, "battery_days"), "1.387274E-2");
-    const CommandRun all =
-        runCommandLine(crystalsCommand, {"500", "3", "--battery", "2.2", "--board-ma", "1.1",
-                                         "--self-discharge", "2.5", "--usable", "85.3", "--csv"});
-    ASSERT_EQ(all.status, 0) << all.err;
-    const Csv allCsv = csvOf(all.out);
-    const std::size_t twelve = allCsv.rowOf("12");
-    EXPECT_EQ(allCsv.at(twelve, "battery_hours"), ".4944919");
-    EXPECT_EQ(allCsv.at(twelve, "battery_days"), "2.060383E-2");
-    EXPECT_EQ(allCsv.at(twelve, "battery_usable_mah"), "1.8766");
-}
-
 // 220 / (2.695 + 1 + 0.03 x 220 / 8760) = 59.52778 hours = 2.480324 days;
 // below two days the table gives hours.
 TEST(CrystalsCommand, BatteryDaysWithTheBoardAndTheShelf) {
@@ -461,29 +412,6 @@ TEST(CrystalsCommand, TheUsableCapacityIsAskedShownAndCounted) {
               std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("  47.62223 h  best rated\n"), std::string::npos) << text.out;
-
-    usable.push_back("--csv");
-    const Csv csv = csvOf(runCommandLine(crystalsCommand, usable).out);
-    EXPECT_EQ(csv.header.back(), "battery_usable_mah");
-    const std::size_t twelve = csv.rowOf("12");
-    EXPECT_EQ(csv.at(twelve, "battery_hours"), "47.62223");
-    EXPECT_EQ(csv.at(twelve, "battery_days"), "1.984259");
-    EXPECT_EQ(csv.at(twelve, "battery_usable_mah"), "176");
-
-    // All of it usable is the life without the option, and a column that
-    // says so.
-    auto whole = battery;
-    whole.insert(whole.end(), {"--usable", "100", "--csv"});
-    auto plain = battery;
-    plain.push_back("--csv");
-    const std::string wholeCsv = runCommandLine(crystalsCommand, whole).out;
-    const std::string plainCsv = runCommandLine(crystalsCommand, plain).out;
-    EXPECT_EQ(csvOf(plainCsv).header.back(), "battery_days");
-    const Csv all = csvOf(wholeCsv);
-    for (std::size_t i = 0; i < all.rows.size(); ++i) {
-        EXPECT_EQ(all.at(i, "battery_hours"), csvOf(plainCsv).at(i, "battery_hours"));
-        EXPECT_EQ(all.at(i, "battery_usable_mah"), "220");
-    }
 }
 
 // The utilisation cell of a crystal's row in the text table.
@@ -507,7 +435,6 @@ TEST(CrystalsCommand, TheInterruptsWorkIsCountedOnEachRow) {
                                          "--isr-cycles", "20", "--csv"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Csv csv = csvOf(run.out);
-    EXPECT_EQ(csv.header.back(), "isr_cycles_per_ms");
     const std::size_t twelve = csv.rowOf("12");
     EXPECT_EQ(csv.at(twelve, "isr_cycles_per_ms"), "200");
     EXPECT_EQ(csv.at(twelve, "utilisation_percent"), "70");
@@ -527,14 +454,6 @@ TEST(CrystalsCommand, TheInterruptsWorkIsCountedOnEachRow) {
     EXPECT_NE(text.out.find("\n! beyond the 100 % utilisation asked: the crystal does not meet "
                             "it\n"),
               std::string::npos);
-
-    const CommandRun longFrame = runCommandLine(
-        crystalsCommand, {"500", "5", "--frame", "100", "--isr-cycles", "20", "--csv"});
-    const Csv frames = csvOf(longFrame.out);
-    const std::size_t top = frames.rowOf("24");
-    EXPECT_EQ(frames.at(top, "interrupts_per_frame"), "4");
-    EXPECT_EQ(frames.at(top, "isr_cycles_per_ms"), ".8");
-    EXPECT_EQ(frames.at(top, "utilisation_percent"), "25.04");
 
     // No cycles an interrupt is the table without the option, but for the
     // column.
@@ -637,11 +556,6 @@ TEST(CrystalsCommand, AGivenCrystalIsARowLikeTheStandardOnes) {
         EXPECT_EQ(csv.at(i, "utilisation_percent"), shown.chosenUtilisation) << given;
         EXPECT_EQ(csv.at(i - 1, "crystal_mhz"), given == std::string("6.5") ? "6.144" : "22.1184");
     }
-    const std::size_t six = csv.rowOf("6.5");
-    EXPECT_EQ(csv.at(six, "uart_baud"), "4800");
-    EXPECT_EQ(csv.at(six, "uart_smod"), "1");
-    EXPECT_EQ(csv.at(six, "uart_th1"), "249");
-    EXPECT_EQ(csv.at(six, "uart_error_percent"), ".7564484");
 
     // One given that is listed already adds no row.
     const CommandRun listed = runCommandLine(crystalsCommand, {"500", "5", "--crystal", "16"});
@@ -654,22 +568,6 @@ TEST(CrystalsCommand, AGivenCrystalIsARowLikeTheStandardOnes) {
     EXPECT_EQ(below.out, "");
     EXPECT_EQ(below.err, "kmitocet crystals: the crystal '6' MHz is not above the full-load "
                          "frequency, 6 MHz\n");
-}
-
-// The stock values at the bottom of the list: 0.001 cycles/ms at 3 V with
-// a one-second frame takes 1 MHz, 1000 ms x 1 MHz / 12 = 83333.3 counts,
-// two interrupts of 41667 (reload 65536 - 41667 + 8 = 0x5D45), 8 ppm long.
-TEST(CrystalsCommand, ASlowDesignTakesTheOneMegahertzCrystal) {
-    const CommandRun run =
-        runCommandLine(crystalsCommand, {"0.001", "3", "--frame", "1000", "--csv"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const Csv csv = csvOf(run.out);
-    ASSERT_EQ(csv.rows.front().front(), "1");
-    EXPECT_EQ(csv.at(0, "best"), "1");
-    EXPECT_EQ(csv.at(0, "current_ma"), ".3100216");
-    EXPECT_EQ(csv.at(0, "frame_reload"), "23877");
-    EXPECT_EQ(csv.at(0, "frame_error_ppm"), "8");
-    EXPECT_EQ(csv.at(0, "uart_baud"), "");
 }
 
 // The reload a set-up's routine writes, TH0 and TL0 read from its MOVs;

@@ -1,0 +1,213 @@
+// The crystals report as CSV, as a spreadsheet takes it: the figures of
+// each row and the columns that carry them.
+#include "commands/crystals_command.h"
+
+#include "commands/command_run.h"
+#include "commands/dialogue_figures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> fieldsOf(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma - start));
+        if (comma == std::string::npos)
+            return fields;
+        start = comma + 1;
+    }
+}
+
+// The CSV read strictly: one header line, then a row a line, every row of
+// the header's fields; a comment line or a ragged row fails the test.
+struct Csv {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+
+    // The field named `column` of row `row`.
+    std::string at(std::size_t row, std::string_view column) const {
+        const auto found = std::find(header.begin(), header.end(), column);
+        if (found == header.end())
+            return "no column " + std::string(column);
+        return rows.at(row).at(static_cast<std::size_t>(found - header.begin()));
+    }
+    // The row of a crystal, by its frequency as printed.
+    std::size_t rowOf(std::string_view crystal) const {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].front() == crystal)
+                return i;
+        ADD_FAILURE() << "no row " << crystal;
+        return 0;
+    }
+};
+
+Csv csvOf(const std::string& text) {
+    Csv csv;
+    const std::vector<std::string> lines = linesOf(text);
+    EXPECT_FALSE(lines.empty());
+    if (lines.empty())
+        return csv;
+    csv.header = fieldsOf(lines.front());
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        csv.rows.push_back(fieldsOf(lines[i]));
+        EXPECT_EQ(csv.rows.back().size(), csv.header.size()) << lines[i];
+    }
+    return csv;
+}
+
+Csv csvRun(std::vector<std::string_view> arguments) {
+    arguments.push_back("--csv");
+    const CommandRun run = runCommandLine(crystalsCommand, arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return csvOf(run.out);
+}
+
+// Each row's figures are those the dialogue shows when that crystal is the
+// chosen frequency.
+TEST(CrystalsCsv, RowsAreWhatTheDialogueShows) {
+    const std::pair<const char*, const char*> designs[] = {
+        {"500", "5"}, {"500", "3"}, {"1000", "5"}, {"150", "3"}, {"0.058", "5"}, {"1E-42", "5"}};
+    for (const auto& [speed, voltage] : designs) {
+        SCOPED_TRACE(std::string(speed) + " at " + voltage);
+        const Csv csv = csvRun({speed, voltage});
+        // The dialogue's "continue" where no minimum is found.
+        const char* menuAnswer =
+            std::string(speed) == "1000" || std::string(speed) == "1E-42" ? "1\n" : "";
+        const std::string entries = std::string(speed) + "\n" + voltage + "\n" + menuAnswer;
+        for (const auto& row : csv.rows) {
+            const DialogueFigures shown = dialogueFigures(entries + row[0] + "\n");
+            EXPECT_EQ(row[1], shown.chosenCurrent) << row[0];
+            EXPECT_EQ(row[2], shown.chosenRatio) << row[0];
+            EXPECT_EQ(row[3], shown.chosenUtilisation) << row[0];
+        }
+    }
+}
+
+TEST(CrystalsCsv, At3VTheRatingIsAFlag) {
+    const CommandRun csv =
+        runCommandLine(crystalsCommand, {"500", "3", "--csv", "--battery", "220"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(linesOf(csv.out).front(),
+              "crystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,uart_smod,"
+              "uart_error_percent,uart_th1,rated,meets,best,best_rated,battery_hours,battery_days");
+    EXPECT_NE(
+        csv.out.find("\n12,2.695,1.001326,50,4800,1,.1602564,243,1,1,0,1,81.63266,3.401361\n"),
+        std::string::npos);
+    const Csv table = csvOf(csv.out);
+    for (std::size_t i = 0; i < table.rows.size(); ++i)
+        EXPECT_EQ(table.at(i, "rated"), i < table.rowOf("12.288") ? "1" : "0") << table.rows[i][0];
+    EXPECT_EQ(csv.out.find('#'), std::string::npos);
+    EXPECT_EQ(csv.out.find(' '), std::string::npos);
+}
+
+TEST(CrystalsCsv, NoCrystalAboveFullLoadIsTheHeaderAlone) {
+    const CommandRun csv = runCommandLine(crystalsCommand, {"2000", "5", "--csv"});
+    EXPECT_EQ(csv.out, "crystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,uart_smod,"
+                       "uart_error_percent,uart_th1,rated,meets,best,best_rated\n");
+}
+
+// The battery's figures as typed and the life rounded once: the 14.7456 MHz
+// row at 500 cycles/ms and 5 V draws 6.607685089111328125 mA, and 2.2 mAh
+// over it is .33294564894 h, where the single of 2.2 would give .33294571.
+// With 1.1 mA for the board, 2.5 % a year and 85.3 % usable at 12 MHz and
+// 3 V: 1.8766 / (2.6949999332... + 1.1 + .025 x 2.2 / 8760) = .49449194422
+// h, the singles .49449196952.
+TEST(CrystalsCsv, BatteryFiguresAreTakenAsTyped) {
+    const CommandRun plain =
+        runCommandLine(crystalsCommand, {"500", "5", "--battery", "2.2", "--csv"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const Csv csv = csvOf(plain.out);
+    const std::size_t row = csv.rowOf("14.7456");
+    EXPECT_EQ(csv.at(row, "battery_hours"), ".3329456");
+    EXPECT_EQ(csv.at(row, "battery_days"), "1.387274E-2");
+    const CommandRun all =
+        runCommandLine(crystalsCommand, {"500", "3", "--battery", "2.2", "--board-ma", "1.1",
+                                         "--self-discharge", "2.5", "--usable", "85.3", "--csv"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    const Csv allCsv = csvOf(all.out);
+    const std::size_t twelve = allCsv.rowOf("12");
+    EXPECT_EQ(allCsv.at(twelve, "battery_hours"), ".4944919");
+    EXPECT_EQ(allCsv.at(twelve, "battery_days"), "2.060383E-2");
+    EXPECT_EQ(allCsv.at(twelve, "battery_usable_mah"), "1.8766");
+}
+
+// A usable share of the capacity shortens every row's life by it, and a
+// column, only when asked, says so: the 12 MHz row's 59.52778 hours at
+// 80 % are 176 / 3.695753 = 47.62223 hours.
+TEST(CrystalsCsv, TheUsableCapacityHasAColumnWhenAsked) {
+    const std::vector<std::string_view> battery{"500",        "3", "--battery",        "220",
+                                                "--board-ma", "1", "--self-discharge", "3"};
+    auto usable = battery;
+    usable.insert(usable.end(), {"--usable", "80"});
+    usable.push_back("--csv");
+    const Csv csv = csvOf(runCommandLine(crystalsCommand, usable).out);
+    EXPECT_EQ(csv.header.back(), "battery_usable_mah");
+    const std::size_t twelve = csv.rowOf("12");
+    EXPECT_EQ(csv.at(twelve, "battery_hours"), "47.62223");
+    EXPECT_EQ(csv.at(twelve, "battery_days"), "1.984259");
+    EXPECT_EQ(csv.at(twelve, "battery_usable_mah"), "176");
+
+    // All of it usable is the life without the option, and a column that
+    // says so.
+    auto whole = battery;
+    whole.insert(whole.end(), {"--usable", "100", "--csv"});
+    auto plain = battery;
+    plain.push_back("--csv");
+    const std::string wholeCsv = runCommandLine(crystalsCommand, whole).out;
+    const std::string plainCsv = runCommandLine(crystalsCommand, plain).out;
+    EXPECT_EQ(csvOf(plainCsv).header.back(), "battery_days");
+    const Csv all = csvOf(wholeCsv);
+    for (std::size_t i = 0; i < all.rows.size(); ++i) {
+        EXPECT_EQ(all.at(i, "battery_hours"), csvOf(plainCsv).at(i, "battery_hours"));
+        EXPECT_EQ(all.at(i, "battery_usable_mah"), "220");
+    }
+}
+
+// A 100 ms frame at 24 MHz is 4 interrupts of 50000: 20 cycles each are .8
+// cycles/ms, and 500.8 of 2000 is 25.04 %.
+TEST(CrystalsCsv, TheInterruptsCyclesHaveAColumnWhenAsked) {
+    const Csv csv =
+        csvRun({"500", "5", "--frame", "0.1", "--frame-error", "1E5", "--isr-cycles", "20"});
+    EXPECT_EQ(csv.header.back(), "isr_cycles_per_ms");
+    const Csv frames = csvRun({"500", "5", "--frame", "100", "--isr-cycles", "20"});
+    const std::size_t top = frames.rowOf("24");
+    EXPECT_EQ(frames.at(top, "interrupts_per_frame"), "4");
+    EXPECT_EQ(frames.at(top, "isr_cycles_per_ms"), ".8");
+    EXPECT_EQ(frames.at(top, "utilisation_percent"), "25.04");
+}
+
+// 6.5 MHz / (12 x 32 x 7) x 2 = 4836.31 baud, .7564484 % fast of 4800.
+TEST(CrystalsCsv, AGivenCrystalsUart) {
+    const Csv csv = csvRun({"500", "5", "--crystal", "6.5", "--crystal=23.5"});
+    const std::size_t six = csv.rowOf("6.5");
+    EXPECT_EQ(csv.at(six, "uart_baud"), "4800");
+    EXPECT_EQ(csv.at(six, "uart_smod"), "1");
+    EXPECT_EQ(csv.at(six, "uart_th1"), "249");
+    EXPECT_EQ(csv.at(six, "uart_error_percent"), ".7564484");
+}
+
+// The stock values at the bottom of the list: 0.001 cycles/ms at 3 V with
+// a one-second frame takes 1 MHz, 1000 ms x 1 MHz / 12 = 83333.3 counts,
+// two interrupts of 41667 (reload 65536 - 41667 + 8 = 0x5D45), 8 ppm long.
+TEST(CrystalsCsv, ASlowDesignTakesTheOneMegahertzCrystal) {
+    const CommandRun run =
+        runCommandLine(crystalsCommand, {"0.001", "3", "--frame", "1000", "--csv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Csv csv = csvOf(run.out);
+    ASSERT_EQ(csv.rows.front().front(), "1");
+    EXPECT_EQ(csv.at(0, "best"), "1");
+    EXPECT_EQ(csv.at(0, "current_ma"), ".3100216");
+    EXPECT_EQ(csv.at(0, "frame_reload"), "23877");
+    EXPECT_EQ(csv.at(0, "frame_error_ppm"), "8");
+    EXPECT_EQ(csv.at(0, "uart_baud"), "");
+}
+
+} // namespace
