@@ -14,8 +14,9 @@
 // stretch between two sends.
 class ByteBuffer {
 public:
-    explicit ByteBuffer(std::size_t capacity)
-        : bytes_(std::make_unique<char[]>(capacity)), capacity_(capacity) {}
+    // The room is not cleared: only what extend() handed out is ever read,
+    // and clearing it would touch every page of it at start-up.
+    explicit ByteBuffer(std::size_t capacity) : bytes_(new char[capacity]), capacity_(capacity) {}
 
     // Room for `count` more bytes at the end; the caller fills all of it.
     char* extend(std::size_t count) {
@@ -41,7 +42,7 @@ public:
 private:
     void grow(std::size_t count) {
         const std::size_t capacity = std::max(2 * capacity_, size_ + count);
-        auto bytes = std::make_unique<char[]>(capacity);
+        std::unique_ptr<char[]> bytes(new char[capacity]);
         std::memcpy(bytes.get(), bytes_.get(), size_);
         bytes_ = std::move(bytes);
         capacity_ = capacity;
