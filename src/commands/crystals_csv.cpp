@@ -2,8 +2,9 @@
 
 #include <string>
 
-// The crystals report as CSV: a figure stands as the dialogue prints it, a
-// register as a decimal integer.
+// The crystals report as CSV: a figure with all the digits the dialogue
+// keeps, written as a designer writes it, with a 0 before the point and
+// never an exponent; a register as a decimal integer.
 
 namespace {
 
@@ -31,11 +32,11 @@ std::string flag(bool value) {
 
 Cells csvCells(const CrystalsReport& report, std::size_t i) {
     const CrystalRow& row = report.choice.rows[i];
-    Cells cells{figure(row.frequency), figure(row.current), figure(row.ratio),
-                figure(row.utilisationPercent)};
+    Cells cells{decimal(row.frequency), decimal(row.current), decimal(row.ratio),
+                decimal(row.utilisationPercent)};
     if (row.uart)
         cells.insert(cells.end(), {std::to_string(row.uart->baud), std::to_string(row.uart->smod),
-                                   figure(row.uart->errorPercent), std::to_string(row.uart->th1)});
+                                   decimal(row.uart->errorPercent), std::to_string(row.uart->th1)});
     else
         cells.insert(cells.end(), 4, "");
     cells.insert(cells.end(), {flag(row.rated), flag(row.meets), flag(report.choice.isBest(i)),
@@ -43,14 +44,14 @@ Cells csvCells(const CrystalsReport& report, std::size_t i) {
     if (row.frame)
         cells.insert(cells.end(),
                      {row.reload ? std::to_string(*row.reload) : "",
-                      std::to_string(row.frame->interruptsPerFrame), figure(row.frame->errorPpm),
-                      figure(row.frame->driftSecondsPerDay)});
+                      std::to_string(row.frame->interruptsPerFrame), decimal(row.frame->errorPpm),
+                      decimal(row.frame->driftSecondsPerDay)});
     if (row.battery)
-        cells.insert(cells.end(), {figure(row.battery->hours), figure(row.battery->days)});
+        cells.insert(cells.end(), {decimal(row.battery->hours), decimal(row.battery->days)});
     if (row.battery && report.choice.asked.battery->usablePercent)
-        cells.push_back(figure(row.battery->usableCapacity));
+        cells.push_back(decimal(row.battery->usableCapacity));
     if (row.isrCyclesPerMillisecond)
-        cells.push_back(figure(*row.isrCyclesPerMillisecond));
+        cells.push_back(decimal(*row.isrCyclesPerMillisecond));
     return cells;
 }
 

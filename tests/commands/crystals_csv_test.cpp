@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,23 @@ Csv csvRun(std::vector<std::string_view> arguments) {
     return csvOf(run.out);
 }
 
+// A figure as designers write it: a 0 before the point, no exponent, and
+// no 0 that ends the digits after the point.
+bool designersForm(const std::string& cell) {
+    static const std::regex form(R"(-?(0|[1-9][0-9]*)(\.[0-9]*[1-9])?)");
+    return std::regex_match(cell, form);
+}
+
+// A cell is the dialogue's figure, ".2695" or "6.959999E-4": the same
+// digits, written out.
+void expectTheDialoguesFigure(const std::string& cell, const std::string& shown) {
+    EXPECT_TRUE(designersForm(cell)) << cell;
+    EXPECT_EQ(std::stold(cell), std::stold(shown)) << cell << ", the dialogue's " << shown;
+}
+
 // Each row's figures are those the dialogue shows when that crystal is the
-// chosen frequency.
+// chosen frequency, with every digit it shows: at .058 cycles/ms 1 MHz is
+// 6.959999E-2 % busy in the dialogue, 0.06959999 in the CSV.
 TEST(CrystalsCsv, RowsAreWhatTheDialogueShows) {
     const std::pair<const char*, const char*> designs[] = {
         {"500", "5"}, {"500", "3"}, {"1000", "5"}, {"150", "3"}, {"0.058", "5"}, {"1E-42", "5"}};
@@ -82,11 +98,12 @@ TEST(CrystalsCsv, RowsAreWhatTheDialogueShows) {
         const char* menuAnswer =
             std::string(speed) == "1000" || std::string(speed) == "1E-42" ? "1\n" : "";
         const std::string entries = std::string(speed) + "\n" + voltage + "\n" + menuAnswer;
+        ASSERT_FALSE(csv.rows.empty());
         for (const auto& row : csv.rows) {
             const DialogueFigures shown = dialogueFigures(entries + row[0] + "\n");
-            EXPECT_EQ(row[1], shown.chosenCurrent) << row[0];
-            EXPECT_EQ(row[2], shown.chosenRatio) << row[0];
-            EXPECT_EQ(row[3], shown.chosenUtilisation) << row[0];
+            expectTheDialoguesFigure(row[1], shown.chosenCurrent);
+            expectTheDialoguesFigure(row[2], shown.chosenRatio);
+            expectTheDialoguesFigure(row[3], shown.chosenUtilisation);
         }
     }
 }
@@ -99,7 +116,7 @@ TEST(CrystalsCsv, At3VTheRatingIsAFlag) {
               "crystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,uart_smod,"
               "uart_error_percent,uart_th1,rated,meets,best,best_rated,battery_hours,battery_days");
     EXPECT_NE(
-        csv.out.find("\n12,2.695,1.001326,50,4800,1,.1602564,243,1,1,0,1,81.63266,3.401361\n"),
+        csv.out.find("\n12,2.695,1.001326,50,4800,1,0.1602564,243,1,1,0,1,81.63266,3.401361\n"),
         std::string::npos);
     const Csv table = csvOf(csv.out);
     for (std::size_t i = 0; i < table.rows.size(); ++i)
@@ -126,16 +143,16 @@ TEST(CrystalsCsv, BatteryFiguresAreTakenAsTyped) {
     ASSERT_EQ(plain.status, 0) << plain.err;
     const Csv csv = csvOf(plain.out);
     const std::size_t row = csv.rowOf("14.7456");
-    EXPECT_EQ(csv.at(row, "battery_hours"), ".3329456");
-    EXPECT_EQ(csv.at(row, "battery_days"), "1.387274E-2");
+    EXPECT_EQ(csv.at(row, "battery_hours"), "0.3329456");
+    EXPECT_EQ(csv.at(row, "battery_days"), "0.01387274");
     const CommandRun all =
         runCommandLine(crystalsCommand, {"500", "3", "--battery", "2.2", "--board-ma", "1.1",
                                          "--self-discharge", "2.5", "--usable", "85.3", "--csv"});
     ASSERT_EQ(all.status, 0) << all.err;
     const Csv allCsv = csvOf(all.out);
     const std::size_t twelve = allCsv.rowOf("12");
-    EXPECT_EQ(allCsv.at(twelve, "battery_hours"), ".4944919");
-    EXPECT_EQ(allCsv.at(twelve, "battery_days"), "2.060383E-2");
+    EXPECT_EQ(allCsv.at(twelve, "battery_hours"), "0.4944919");
+    EXPECT_EQ(allCsv.at(twelve, "battery_days"), "0.02060383");
     EXPECT_EQ(allCsv.at(twelve, "battery_usable_mah"), "1.8766");
 }
 
@@ -180,7 +197,7 @@ TEST(CrystalsCsv, TheInterruptsCyclesHaveAColumnWhenAsked) {
     const Csv frames = csvRun({"500", "5", "--frame", "100", "--isr-cycles", "20"});
     const std::size_t top = frames.rowOf("24");
     EXPECT_EQ(frames.at(top, "interrupts_per_frame"), "4");
-    EXPECT_EQ(frames.at(top, "isr_cycles_per_ms"), ".8");
+    EXPECT_EQ(frames.at(top, "isr_cycles_per_ms"), "0.8");
     EXPECT_EQ(frames.at(top, "utilisation_percent"), "25.04");
 }
 
@@ -191,7 +208,7 @@ TEST(CrystalsCsv, AGivenCrystalsUart) {
     EXPECT_EQ(csv.at(six, "uart_baud"), "4800");
     EXPECT_EQ(csv.at(six, "uart_smod"), "1");
     EXPECT_EQ(csv.at(six, "uart_th1"), "249");
-    EXPECT_EQ(csv.at(six, "uart_error_percent"), ".7564484");
+    EXPECT_EQ(csv.at(six, "uart_error_percent"), "0.7564484");
 }
 
 // The stock values at the bottom of the list: 0.001 cycles/ms at 3 V with
@@ -204,7 +221,7 @@ TEST(CrystalsCsv, ASlowDesignTakesTheOneMegahertzCrystal) {
     const Csv csv = csvOf(run.out);
     ASSERT_EQ(csv.rows.front().front(), "1");
     EXPECT_EQ(csv.at(0, "best"), "1");
-    EXPECT_EQ(csv.at(0, "current_ma"), ".3100216");
+    EXPECT_EQ(csv.at(0, "current_ma"), "0.3100216");
     EXPECT_EQ(csv.at(0, "frame_reload"), "23877");
     EXPECT_EQ(csv.at(0, "frame_error_ppm"), "8");
     EXPECT_EQ(csv.at(0, "uart_baud"), "");

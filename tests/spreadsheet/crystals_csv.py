@@ -3,12 +3,14 @@
 
 Python's csv module takes every line as a record, so the CSV must be one
 header row and one row per crystal, each with the header's fields, the
-flags 0 or 1, and every other field empty or a number. Run with the
-program to test as the only argument.
+flags 0 or 1, and every other field empty or a number as designers write
+it: float() takes it, with a 0 before the point and no exponent. Run with
+the program to test as the only argument.
 """
 
 import csv
 import io
+import re
 import subprocess
 import sys
 
@@ -17,6 +19,7 @@ COLUMNS = ("crystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,uart_smod
 FRAME = "frame_reload,interrupts_per_frame,frame_error_ppm,drift_s_per_day".split(",")
 BATTERY = ["battery_hours", "battery_days"]
 FLAGS = {"rated", "meets", "best", "best_rated"}
+NUMBER = re.compile(r"-?(0|[1-9][0-9]*)(\.[0-9]+)?")
 
 # Arguments, the columns they add, and the crystals above full load.
 CASES = [
@@ -31,6 +34,8 @@ CASES = [
     (["500", "5", "--frame", "1", "--isr-cycles", "30", "--max-utilisation", "80",
       "--battery", "220"], FRAME + BATTERY + ["isr_cycles_per_ms"], 20),
     (["2000", "5"], [], 0),
+    # Utilisations far below 1 %, and every crystal listed.
+    (["0.058", "5", "--frame", "1000", "--battery", "2.2"], FRAME + BATTERY, 34),
 ]
 
 
@@ -50,7 +55,8 @@ def check(program, arguments, added, crystals):
             if name in FLAGS:
                 assert field in ("0", "1"), f"{where}: {name} = {field!r}"
             elif field != "" or not name.startswith("uart_"):
-                float(field)  # a number a spreadsheet takes, or the test fails here
+                assert NUMBER.fullmatch(field), f"{where}: {name} = {field!r}"
+                float(field)
     for flag in ("best", "best_rated"):
         chosen = [row for row in rows if row[header.index(flag)] == "1"]
         assert len(chosen) <= 1, f"{where}: {flag} on {len(chosen)} rows"
