@@ -9,6 +9,9 @@
 #
 #   transcript   the run with standard output to /dev/null, against cat of
 #                its own transcript to /dev/null
+#   floor        a program that does nothing but link the same shared
+#                libraries, against the same cat: the least the
+#                transcript's ratio could come to with them
 #   pty          the run on a pseudo-terminal of 80x25 drained as fast as a
 #                reader can, against cat of the same terminal bytes into the
 #                same kind of pseudo-terminal, drained the same way
@@ -62,10 +65,31 @@ if $static; then
   static_binary=$build-static/kmitocet
 fi
 
-python3 - "$binary" "$runs" "$static_binary" <<'PYTHON'
+# What the dynamic loader alone costs this build's start-up: a program that
+# does nothing but link MPFR, GMP and the C++ run-time as shared libraries,
+# as the program does. Its ratio to cat is the least the transcript's could
+# come down to without linking them otherwise.
+floor_dir=$(mktemp -d)
+trap 'rm -rf "$floor_dir"' EXIT
+floor_binary=
+if "${CXX:-c++}" -O2 -x c++ - -o "$floor_dir/floor" -lmpfr -lgmp -Wl,-z,relro,-z,now \
+  2>/dev/null <<'FLOOR'; then
+#include <gmp.h>
+#include <mpfr.h>
+#include <string>
+// Each library is used, so that a linker told --as-needed keeps all three.
+int main(int argc, char** argv) {
+    const std::string name(argv[0]);
+    return argc > 5 && name.size() == std::string(mpfr_get_version()).size() + sizeof gmp_version;
+}
+FLOOR
+  floor_binary=$floor_dir/floor
+fi
+
+python3 - "$binary" "$runs" "$static_binary" "$floor_binary" <<'PYTHON'
 import fcntl, os, pty, resource, select, signal, statistics, struct, subprocess, sys, tempfile, termios, time
 
-binary, runs, static_binary = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+binary, runs, static_binary, floor_binary = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 keys = b"-1\n5\n"
 env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
 scratch = tempfile.mkdtemp(prefix="kmitocet-bench-")
@@ -160,6 +184,11 @@ ratio, mine, theirs = paired(lambda: timed([binary], keys_file),
                              lambda: timed(["cat", transcript_file]))
 rows.append(("transcript mode vs cat of the transcript", ratio,
              f"{mine * 1e3:.2f} ms vs {theirs * 1e3:.2f} ms"))
+if floor_binary:
+    ratio, mine, theirs = paired(lambda: timed([floor_binary]),
+                                 lambda: timed(["cat", transcript_file]))
+    rows.append(("an empty program on the same libraries vs cat", ratio,
+                 f"{mine * 1e3:.2f} ms vs {theirs * 1e3:.2f} ms"))
 software = dict(env, **{"87": "N"})
 ratio, mine, theirs = paired(lambda: timed([binary], keys_file, software),
                              lambda: timed([binary], keys_file))
