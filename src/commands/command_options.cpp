@@ -83,9 +83,6 @@ std::string manualPageLine() {
 
 namespace {
 
-// A command takes its options by their long names, its help too.
-constexpr Option commandHelpOption{helpOption.name, helpOption.value, helpOption.help};
-
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
@@ -117,9 +114,15 @@ bool isOption(std::string_view argument) {
     return letter && !namesANumberNotRead(argument.substr(1));
 }
 
+bool names(const Option& option, std::string_view name) {
+    return name == option.name || (!option.shortName.empty() && name == option.shortName);
+}
+
 const Option* find(TableView<Option> options, std::string_view name) {
+    if (names(helpOption, name))
+        return &helpOption;
     for (const Option& option : options)
-        if (option.name == name)
+        if (names(option, name))
             return &option;
     return nullptr;
 }
@@ -141,9 +144,10 @@ std::string commandHelp(const Command& command) {
     std::vector<HelpRow> rows;
     for (const Option& option : command.options)
         rows.push_back(optionRow(option));
-    rows.push_back(optionRow(commandHelpOption));
+    rows.push_back(optionRow(helpOption));
     appendHelpRows(help, rows);
-    help += "\nA value may also be joined to its option by \"=\", as in --name=value.\n" +
+    help += "\nA value may also be joined to its option by \"=\", as in --name=value.\n"
+            "A repeated option takes its last value, unless it may be given more than once.\n" +
             manualPageLine();
     return help;
 }
@@ -188,16 +192,13 @@ CommandArguments readArguments(const std::vector<std::string_view>& arguments,
             argument.rfind("--", 0) == 0 ? argument.find('=') : std::string_view::npos;
         const bool joined = equals != std::string_view::npos;
         const std::string_view name = argument.substr(0, equals);
-        const Option* option =
-            name == commandHelpOption.name ? &commandHelpOption : find(command.options, name);
+        const Option* option = find(command.options, name);
         if (option == nullptr)
             refuse("unknown option " + quoted(argument));
         if (joined && !option->takesValue())
             refuse(std::string(option->name) + " takes no value: " + quoted(argument));
-        if (option == &commandHelpOption)
+        if (option == &helpOption)
             throw HelpAsked{commandHelp(command)};
-        if (read.has(option->name) && !option->repeatable)
-            refuse(std::string(option->name) + " is given twice");
         std::string_view value;
         if (option->takesValue()) {
             if (joined)
@@ -211,6 +212,11 @@ CommandArguments readArguments(const std::vector<std::string_view>& arguments,
             if (value.empty())
                 refuse(std::string(option->name) + " has an empty value");
         }
+        // As getopt_long's callers do, a later value replaces an earlier
+        // one, so that a script's default can be overridden by appending;
+        // only the value that counts is judged, when the command reads it.
+        if (!option->repeatable)
+            read.options.erase(option->name);
         read.options.emplace(option->name, value);
     }
     if (read.operands.size() < command.operands.size())

@@ -56,8 +56,9 @@ std::string helpPointer(std::string_view command);
 // ---- Options ----------------------------------------------------------------
 
 // An option, with what the help says of it: "--csv", or "--battery" with a
-// value written "--battery MAH" or "--battery=MAH". Only the program's own
-// options have a short name; a command's are taken by their long names.
+// value written "--battery MAH" or "--battery=MAH". Only the help, the
+// program's and each command's, and the version have a short name; every
+// other option is taken by its long name.
 struct Option {
     std::string_view name;
     // The value's name in the help, "MAH"; empty for an option without one.
@@ -65,7 +66,8 @@ struct Option {
     // One line for the help.
     std::string_view help;
     std::string_view shortName = "";
-    // Whether it may be given more than once, each value adding to the others.
+    // Whether it may be given more than once, each value adding to the
+    // others; any other option given again takes its last value.
     bool repeatable = false;
 
     bool takesValue() const { return !value.empty(); }
@@ -112,8 +114,9 @@ private:
 };
 
 // A command's arguments sorted out: the operands in order, and each option
-// given with its value, if it takes one. Options may stand anywhere before
-// a "--", which ends them.
+// given with its value, if it takes one: of one given more than once the
+// last, unless it is repeatable. Options may stand anywhere before a "--",
+// which ends them.
 struct CommandArguments {
     std::vector<std::string_view> operands;
     // A repeatable option's values in the order given.
@@ -159,10 +162,10 @@ struct HelpAsked {
 // the refusal adds the pointer to the help.
 [[noreturn]] void refuse(const std::string& what);
 
-// Reads the options in order: "--help" throws HelpAsked, unless an option
-// before it was refused. Throws UsageError for an option the command does
-// not know, one given twice, without its value, with an empty one or with
-// one it does not take, and then for fewer or more operands than named;
-// the message points to the help.
+// Reads the options in order: "--help" or "-h" throws HelpAsked, unless an
+// option before it was refused. Throws UsageError for an option the command
+// does not know, one without its value, with an empty one or with one it
+// does not take, and then for fewer or more operands than named; the
+// message points to the help.
 CommandArguments readArguments(const std::vector<std::string_view>& arguments,
                                const Command& command);

@@ -22,6 +22,7 @@ constexpr Option sampleOptions[] = {
     {"--svg", "FILE",
      "write the picture to FILE instead of printing the numbers on standard output"},
     {"--csv", "", "print CSV"},
+    {"--add", "MHZ", "add a crystal", "", true},
 };
 std::string sampleRun(const CommandArguments&) {
     return "";
@@ -48,9 +49,11 @@ TEST(CommandArguments, HelpListsEveryOptionWithItsLineWrappedToTheWidth) {
               "  --svg FILE  write the picture to FILE instead of printing the numbers on\n"
               "              standard output\n"
               "  --csv       print CSV\n"
-              "  --help      show this help and exit\n"
+              "  --add MHZ   add a crystal\n"
+              "  -h, --help  show this help and exit\n"
               "\n"
               "A value may also be joined to its option by \"=\", as in --name=value.\n"
+              "A repeated option takes its last value, unless it may be given more than once.\n"
               "The manual page kmitocet(1) tells the rest.\n");
 }
 
@@ -58,18 +61,18 @@ TEST(CommandArguments, HelpListsEveryOptionWithItsLineWrappedToTheWidth) {
 // it on one row; only a word that would go past it starts the next line.
 TEST(CommandArguments, AHelpLineOfTheWholeWidthIsKept) {
     static constexpr Option wideOptions[] = {
-        {"--wide", "",
-         "a line of help as wide as the help may be, so it ends in the eightieth "
+        {"--widening", "",
+         "a line of help as wide as the help may be, so it ends in the final "
          "column"},
     };
     static constexpr Command wide{
         "wide", "fills its help", sampleOperands, wideOptions, sampleDescription, sampleRun,
     };
     const std::string help = commandHelp(wide);
-    const std::string line = "  --wide  a line of help as wide as the help may be, so it ends in "
-                             "the eightieth\n";
+    const std::string line = "  --widening  a line of help as wide as the help may be, so it ends "
+                             "in the final\n";
     ASSERT_EQ(line.size(), 81u);
-    EXPECT_NE(help.find("\n" + line + "          column\n"), std::string::npos) << help;
+    EXPECT_NE(help.find("\n" + line + "              column\n"), std::string::npos) << help;
 }
 
 // The commands' own help, as filled as the width allows: no line is wider,
@@ -103,7 +106,9 @@ TEST(CommandArguments, HelpAnywhereAmongTheOptionsIsTheWholeAnswer) {
     std::ostringstream err;
     for (const std::vector<std::string_view>& arguments :
          std::vector<std::vector<std::string_view>>{{"--help"},
+                                                    {"-h"},
                                                     {"x", "--csv", "--help", "y", "z"},
+                                                    {"x", "-5", "-h", "--csv"},
                                                     {"--help", "--bogus", "--csv", "--csv"},
                                                     {"--svg=--x", "--help", "--svg"}}) {
         try {
@@ -129,13 +134,35 @@ TEST(CommandArguments, AJoinedValueIsReadAsOneThatFollows) {
               std::optional<std::string_view>("--csv"));
 }
 
+// As GNU tools read them: an option given again takes its last value, so
+// a value in a script can be overridden by appending another; a repeatable
+// one keeps each value, in order.
+TEST(CommandArguments, ARepeatedOptionTakesItsLastValueUnlessItIsRepeatable) {
+    const CommandArguments arguments =
+        read({"--svg", "a.svg", "--add", "12", "1", "--csv", "--svg=b.svg", "--csv", "2",
+              "--add=16", "--svg", "c.svg", "--add", "12"});
+    EXPECT_EQ(arguments.operands, (std::vector<std::string_view>{"1", "2"}));
+    EXPECT_EQ(arguments.value("--svg"), std::optional<std::string_view>("c.svg"));
+    EXPECT_EQ(arguments.values("--svg"), std::vector<std::string_view>{"c.svg"});
+    EXPECT_EQ(arguments.values("--csv"), std::vector<std::string_view>{""});
+    EXPECT_EQ(arguments.values("--add"), (std::vector<std::string_view>{"12", "16", "12"}));
+    // Each value is still one the option may have.
+    try {
+        read({"1", "2", "--svg", "a.svg", "--svg="});
+        ADD_FAILURE() << "an empty last value was taken";
+    } catch (const UsageError& error) {
+        EXPECT_EQ(error.message, "--svg has an empty value");
+    }
+}
+
 TEST(CommandArguments, ADashBeforeANumberOrAWordForOneIsAnOperand) {
     for (const char* operand :
          {"-5", "-.5", "-1E3", "-0", "-,5", "-", "-inf", "-INF", "-Infinity", "-nan", "-NaN"}) {
         const CommandArguments arguments = read({operand, "5"});
         EXPECT_EQ(arguments.operands, (std::vector<std::string_view>{operand, "5"})) << operand;
     }
-    for (const char* option : {"-x", "-X", "-h", "-i", "-infx", "-nano", "-E5", "--5", "--inf"}) {
+    for (const char* option :
+         {"-x", "-X", "-H", "-hh", "-h=1", "-i", "-infx", "-nano", "-E5", "--5", "--inf", "--h"}) {
         try {
             read({"1", "2", option});
             ADD_FAILURE() << option << " was read as an operand";

@@ -110,8 +110,8 @@ TEST(CommandLine, EachCommandHasItsOwnHelp) {
         std::vector<std::string> options; // as the help names them
     };
     const std::vector<Case> cases{
-        {"crystals", {"--battery MAH", "--csv", "--help"}},
-        {"curve", {"--svg FILE", "--help"}},
+        {"crystals", {"--battery MAH", "--csv", "-h, --help"}},
+        {"curve", {"--svg FILE", "-h, --help"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -128,10 +128,12 @@ TEST(CommandLine, EachCommandHasItsOwnHelp) {
         for (const std::string& line : linesOf(help.output))
             EXPECT_LE(line.size(), 80u) << line;
 
-        const CommandResult anywhere = runWith({c.command, "x", "--help", "-5", "y", "z"});
-        EXPECT_EQ(anywhere.status, 0);
-        EXPECT_EQ(anywhere.output, help.output);
-        EXPECT_EQ(anywhere.errors, "");
+        for (const char* option : {"--help", "-h"}) {
+            const CommandResult anywhere = runWith({c.command, "x", option, "-5", "y", "z"});
+            EXPECT_EQ(anywhere.status, 0) << option;
+            EXPECT_EQ(anywhere.output, help.output) << option;
+            EXPECT_EQ(anywhere.errors, "") << option;
+        }
 
         const CommandResult full = e2e::runCommand(
             {"sh", "-c", "exec " + shellQuoted(program) + " " + c.command + " --help >/dev/full"});
@@ -153,6 +155,25 @@ TEST(CommandLine, VersionIsTheProjectsVersion) {
         EXPECT_EQ(version.output, "kmitocet " KMITOCET_VERSION "\n") << option;
         EXPECT_EQ(version.errors, "") << option;
     }
+}
+
+// As GNU tools take them, an option given again takes its last value;
+// --crystal, which may be given more than once, adds a row each time.
+TEST(CommandLine, ARepeatedOptionTakesItsLastValue) {
+    const CommandResult last = runWith({"crystals", "500", "5", "--baud", "9600"});
+    ASSERT_EQ(last.status, 0) << last.errors;
+    const CommandResult repeated =
+        runWith({"crystals", "500", "5", "--baud=300", "--csv", "--baud", "9600", "--csv"});
+    const CommandResult csv = runWith({"crystals", "500", "5", "--baud", "9600", "--csv"});
+    EXPECT_EQ(repeated.status, 0) << repeated.errors;
+    EXPECT_EQ(repeated.output, csv.output);
+    EXPECT_NE(repeated.output, last.output);
+
+    const CommandResult added =
+        runWith({"crystals", "500", "5", "--crystal", "13.5", "--crystal", "21.5"});
+    EXPECT_EQ(added.status, 0) << added.errors;
+    for (const char* row : {"\n       13.5 ", "\n       21.5 "})
+        EXPECT_NE(added.output.find(row), std::string::npos) << row << added.output;
 }
 
 struct Refused {
