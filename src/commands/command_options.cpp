@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#ifndef KMITOCET_BUG_REPORT_URL
+#error "KMITOCET_BUG_REPORT_URL comes from the CMake project"
+#endif
+
+const std::string_view bugReportAddress = KMITOCET_BUG_REPORT_URL;
+
 // ---- Refusals ---------------------------------------------------------------
 
 std::string calledAs(std::string_view command) {
@@ -75,8 +81,11 @@ HelpRow optionRow(const Option& option) {
     return {name, option.help};
 }
 
-std::string manualPageLine() {
-    return "The manual page " + std::string(programName) + "(1) tells the rest.\n";
+std::string helpEnd() {
+    return "The manual page " + std::string(programName) +
+           "(1) tells the rest.\n"
+           "Report bugs at <" +
+           std::string(bugReportAddress) + ">.\n";
 }
 
 // ---- A command's arguments --------------------------------------------------
@@ -148,7 +157,7 @@ std::string commandHelp(const Command& command) {
     appendHelpRows(help, rows);
     help += "\nA value may also be joined to its option by \"=\", as in --name=value.\n"
             "A repeated option takes its last value, unless it may be given more than once.\n" +
-            manualPageLine();
+            helpEnd();
     return help;
 }
 

@@ -89,8 +89,12 @@ void appendHelpRows(std::string& help, const std::vector<HelpRow>& rows);
 // An option's row: "-h, --help", "--baud RATE".
 HelpRow optionRow(const Option& option);
 
-// The help's last line.
-std::string manualPageLine();
+// Where reports of bugs go, the project's one address for them (the
+// build's KMITOCET_BUG_REPORT_URL, which the manual page names too).
+extern const std::string_view bugReportAddress;
+
+// The help's last lines: where the rest is told, and where to report.
+std::string helpEnd();
 
 // ---- A command's arguments --------------------------------------------------
 

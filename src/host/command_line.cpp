@@ -65,8 +65,19 @@ std::string helpText(TableView<const Command*> commands) {
     }
     text += "\nOptions:\n";
     appendHelpRows(text, {optionRow(helpOption), optionRow(versionOption)});
-    text += "\n" + manualPageLine();
+    text += "\n" + helpEnd();
     return text;
+}
+
+// The version, then who holds the copyright and under which licence, as
+// LICENSE says, and in short what the licence allows and disclaims.
+std::string versionText() {
+    return std::string(programName) +
+           " " KMITOCET_VERSION "\n"
+           "Copyright (C) 2026 kmitocet developers\n"
+           "Licence: the MIT licence <https://spdx.org/licenses/MIT.html>.\n"
+           "This is free software: you may use, change and pass it on, with its\n"
+           "copyright and permission notice. It comes with no warranty of any kind.\n";
 }
 
 } // namespace
@@ -80,8 +91,7 @@ Invocation readCommandLine(int argc, const char* const* argv, TableView<const Co
         if (argc > 2)
             return refusal("unexpected argument '" + shown(argv[2]) + "' after " +
                            std::string(first));
-        return answer(help ? helpText(commands)
-                           : std::string(programName) + " " KMITOCET_VERSION "\n");
+        return answer(help ? helpText(commands) : versionText());
     }
     for (const Command* command : commands) {
         if (command->name != first)

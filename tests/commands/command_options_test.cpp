@@ -54,7 +54,10 @@ TEST(CommandArguments, HelpListsEveryOptionWithItsLineWrappedToTheWidth) {
               "\n"
               "A value may also be joined to its option by \"=\", as in --name=value.\n"
               "A repeated option takes its last value, unless it may be given more than once.\n"
-              "The manual page kmitocet(1) tells the rest.\n");
+              "The manual page kmitocet(1) tells the rest.\n"
+              "Report bugs at <" +
+                  std::string(bugReportAddress) + ">.\n");
+    EXPECT_EQ(bugReportAddress.rfind("https://", 0), 0u) << bugReportAddress;
 }
 
 // A help line may fill the width, 80 columns, as a terminal of 80 shows

@@ -4,6 +4,8 @@
 
 #include "e2e/tmux_session.h"
 
+#include "commands/command_options.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,6 +57,13 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// Every help ends with where to report bugs.
+void expectBugAddressAtTheEnd(const std::string& help) {
+    const std::string end = "\nReport bugs at <" + std::string(bugReportAddress) + ">.\n";
+    ASSERT_GE(help.size(), end.size()) << help;
+    EXPECT_EQ(help.substr(help.size() - end.size()), end) << help;
+}
+
 TEST(CommandLine, HelpIsPrintedAndTheDialogueDoesNotStart) {
     const CommandResult help = runWith({"--help"});
     EXPECT_EQ(help.status, 0);
@@ -65,6 +74,7 @@ TEST(CommandLine, HelpIsPrintedAndTheDialogueDoesNotStart) {
     EXPECT_EQ(help.output.find("Program optimalizuje"), std::string::npos) << help.output;
     for (const std::string& line : linesOf(help.output))
         EXPECT_LE(line.size(), 80u) << line;
+    expectBugAddressAtTheEnd(help.output);
 
     const CommandResult shortHelp = runWith({"-h"});
     EXPECT_EQ(shortHelp.status, 0);
@@ -127,6 +137,7 @@ TEST(CommandLine, EachCommandHasItsOwnHelp) {
                                                                                    << help.output;
         for (const std::string& line : linesOf(help.output))
             EXPECT_LE(line.size(), 80u) << line;
+        expectBugAddressAtTheEnd(help.output);
 
         for (const char* option : {"--help", "-h"}) {
             const CommandResult anywhere = runWith({c.command, "x", option, "-5", "y", "z"});
@@ -148,11 +159,18 @@ TEST(CommandLine, EachCommandHasItsOwnHelp) {
     }
 }
 
-TEST(CommandLine, VersionIsTheProjectsVersion) {
+// The version, then the copyright and the licence, as GNU tools give them.
+TEST(CommandLine, VersionIsTheProjectsVersionWithItsCopyrightAndLicence) {
     for (const char* option : {"--version", "-V"}) {
         const CommandResult version = runWith({option});
         EXPECT_EQ(version.status, 0) << option;
-        EXPECT_EQ(version.output, "kmitocet " KMITOCET_VERSION "\n") << option;
+        EXPECT_EQ(version.output,
+                  "kmitocet " KMITOCET_VERSION "\n"
+                  "Copyright (C) 2026 kmitocet developers\n"
+                  "Licence: the MIT licence <https://spdx.org/licenses/MIT.html>.\n"
+                  "This is free software: you may use, change and pass it on, with its\n"
+                  "copyright and permission notice. It comes with no warranty of any kind.\n")
+            << option;
         EXPECT_EQ(version.errors, "") << option;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,32 @@ TEST(CommandLine, HelpWithoutCommandsNamesNone) {
     const std::string help = read({"-h"}, {}).out;
     EXPECT_EQ(help.find("Commands:"), std::string::npos) << help;
     EXPECT_EQ(help.rfind("Usage: kmitocet\n       kmitocet --help | --version\n", 0), 0u) << help;
+}
+
+// The version names the licence and the copyright that LICENSE carries,
+// the copyright with GNU's "(C)".
+TEST(CommandLine, VersionNamesTheLicenceAndItsCopyright) {
+    std::ifstream licence(KMITOCET_SOURCE_DIR "/LICENSE");
+    std::string title;
+    ASSERT_TRUE(std::getline(licence, title)) << "no LICENSE";
+    ASSERT_GT(title.size(), 8u);
+    ASSERT_EQ(title.substr(title.size() - 8), " License") << title;
+    std::string copyright;
+    while (std::getline(licence, copyright) && copyright.rfind("Copyright (c) ", 0) != 0) {
+    }
+    ASSERT_EQ(copyright.rfind("Copyright (c) ", 0), 0u) << "LICENSE names no copyright";
+
+    const std::string version = read({"--version"}).out;
+    const std::string lines = "\nCopyright (C) " + copyright.substr(14) + "\nLicence: the " +
+                              title.substr(0, title.size() - 8) + " licence <";
+    EXPECT_EQ(version.find(lines), version.find('\n')) << version;
+}
+
+TEST(CommandLine, HelpEndsWithWhereToReportBugs) {
+    const std::string help = read({"--help"}).out;
+    const std::string end = "\nReport bugs at <" + std::string(bugReportAddress) + ">.\n";
+    ASSERT_GE(help.size(), end.size());
+    EXPECT_EQ(help.substr(help.size() - end.size()), end) << help;
 }
 
 } // namespace

@@ -33,10 +33,12 @@ trap 'rm -rf "$scratch"' EXIT
 trap 'exit 143' TERM INT
 here=$(cd "$(dirname "$0")" && pwd)
 
-# The program's answer to --version, from the binary at $1.
+# The first line of the program's answer to --version, from the binary at
+# $1; the copyright and licence follow it.
 expect_version() {
   local answer
   answer=$("$1" --version </dev/null) || fail "$1 --version: status $?"
+  answer=${answer%%$'\n'*}
   [ "$answer" = "kmitocet $version" ] || fail "$1 --version says '$answer', not 'kmitocet $version'"
 }
 
