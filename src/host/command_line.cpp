@@ -83,11 +83,19 @@ std::string versionText() {
 } // namespace
 
 Invocation readCommandLine(int argc, const char* const* argv, TableView<const Command*> commands) {
-    if (argc <= 1)
+    // "--" ends the program's options, as it ends a command's: what follows
+    // is the command, whatever it looks like ("kmitocet -- --help" names
+    // none). With nothing after it the program has no arguments, as
+    // "ls --" is "ls", and runs the dialogue.
+    int at = 1;
+    if (argc > 1 && std::string_view(argv[1]) == "--")
+        at = 2;
+    if (argc <= at)
         return {};
-    const std::string_view first = argv[1];
-    const bool help = names(helpOption, first);
-    if (help || names(versionOption, first)) {
+    const std::string_view first = argv[at];
+    const bool optionsEnded = at == 2;
+    const bool help = !optionsEnded && names(helpOption, first);
+    if (help || (!optionsEnded && names(versionOption, first))) {
         if (argc > 2)
             return refusal("unexpected argument '" + shown(argv[2]) + "' after " +
                            std::string(first));
@@ -99,10 +107,10 @@ Invocation readCommandLine(int argc, const char* const* argv, TableView<const Co
         Invocation invocation;
         invocation.kind = Invocation::Kind::Command;
         invocation.command = command;
-        invocation.arguments.assign(argv + 2, argv + argc);
+        invocation.arguments.assign(argv + at + 1, argv + argc);
         return invocation;
     }
-    const bool option = !first.empty() && first.front() == '-';
+    const bool option = !optionsEnded && !first.empty() && first.front() == '-';
     return refusal(std::string(option ? "unknown option '" : "unknown command '") + shown(first) +
                    "'");
 }

@@ -11,7 +11,7 @@
 // help, the version and a refusal never touch the terminal.
 struct Invocation {
     enum class Kind {
-        Dialogue, // no arguments
+        Dialogue, // no arguments, or "--" alone
         Answer,   // help, the version or a refusal: `out`, `err` and `status`
         Command,  // `command` with `arguments`
     };

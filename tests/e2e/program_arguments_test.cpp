@@ -175,6 +175,27 @@ TEST(CommandLine, VersionIsTheProjectsVersionWithItsCopyrightAndLicence) {
     }
 }
 
+// "--" ends the program's options as it ends a command's: the command
+// follows it; alone, it leaves no arguments, and the dialogue runs as it
+// does without any.
+TEST(CommandLine, TwoDashesEndTheOptionsBeforeTheCommand) {
+    const CommandResult plain = runWith({"crystals", "500", "5"});
+    ASSERT_EQ(plain.status, 0) << plain.errors;
+    const CommandResult ended = runWith({"--", "crystals", "500", "5"});
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+    EXPECT_EQ(ended.output, plain.output);
+    EXPECT_EQ(ended.errors, "");
+
+    const CommandResult dialogue = runWith({});
+    ASSERT_EQ(dialogue.status, 0) << dialogue.errors;
+    ASSERT_NE(dialogue.output.find("optimalni kmitocet krystalu"), std::string::npos)
+        << dialogue.output;
+    const CommandResult alone = runWith({"--"});
+    EXPECT_EQ(alone.status, 0) << alone.errors;
+    EXPECT_EQ(alone.output, dialogue.output);
+    EXPECT_EQ(alone.errors, "");
+}
+
 // As GNU tools take them, an option given again takes its last value;
 // --crystal, which may be given more than once, adds a row each time.
 TEST(CommandLine, ARepeatedOptionTakesItsLastValue) {
@@ -216,6 +237,10 @@ TEST(CommandLine, AnyOtherArgumentIsRefusedOnOneLineWithStatusTwo) {
         {{"\x1b[2J\xc3\xa9\n"}, "kmitocet: unknown command '?[2J\?\?\?'" + hint},
         {{"--help", "extra"}, "kmitocet: unexpected argument 'extra' after --help" + hint},
         {{"-V", "-V"}, "kmitocet: unexpected argument '-V' after -V" + hint},
+        // After "--" a command's name, never an option.
+        {{"--", "--help"}, "kmitocet: unknown command '--help'" + hint},
+        {{"--", "--", "crystals"}, "kmitocet: unknown command '--'" + hint},
+        {{"--", "500", "5"}, "kmitocet: unknown command '500'" + hint},
     };
     for (const Refused& c : cases) {
         const CommandResult run = runWith(c.arguments);

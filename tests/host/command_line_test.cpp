@@ -42,6 +42,30 @@ TEST(CommandLine, ACommandGetsTheArgumentsAfterItsNameAsTheyStand) {
     EXPECT_TRUE(alone.arguments.empty());
 }
 
+// "--" ends the program's options too: what follows names the command,
+// and with nothing after it there are no arguments, so the dialogue runs.
+TEST(CommandLine, TwoDashesEndTheProgramsOptions) {
+    const Invocation command = read({"--", "probe", "--", "-h"});
+    ASSERT_EQ(command.kind, Invocation::Kind::Command);
+    EXPECT_EQ(command.command, &probe);
+    // The command's own "--" and options are the command's to read.
+    EXPECT_EQ(command.arguments, (std::vector<std::string_view>{"--", "-h"}));
+
+    const Invocation alone = read({"--"});
+    EXPECT_EQ(alone.kind, Invocation::Kind::Dialogue);
+    EXPECT_EQ(alone.out + alone.err, "");
+
+    // After it nothing is an option, not even the help.
+    for (const char* argument : {"--help", "-h", "-V", "--", "-", "--bogus"}) {
+        const Invocation refused = read({"--", argument});
+        EXPECT_EQ(refused.kind, Invocation::Kind::Answer) << argument;
+        EXPECT_EQ(refused.status, usageStatus) << argument;
+        EXPECT_EQ(refused.out, "") << argument;
+        EXPECT_EQ(refused.err, "kmitocet: unknown command '" + std::string(argument) +
+                                   "'; try 'kmitocet --help'\n");
+    }
+}
+
 TEST(CommandLine, OnlyACommandsWholeNameChoosesIt) {
     for (const char* argument : {"prob", "probes", "PROBE", "sweep"}) {
         const Invocation invocation = read({argument});
