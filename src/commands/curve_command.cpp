@@ -78,8 +78,8 @@ std::string curveDescription() {
 std::string curveCsv(const CurrentCurve& curve) {
     std::string text = "frequency_mhz,utilisation_percent,current_ma\n";
     for (const CurvePoint& point : curve.points)
-        text += figure(point.frequency) + "," + figure(multiply(100, point.utilisation)) + "," +
-                figure(point.current) + "\n";
+        text += decimal(point.frequency) + "," + decimal(multiply(100, point.utilisation)) + "," +
+                decimal(point.current) + "\n";
     return text;
 }
 

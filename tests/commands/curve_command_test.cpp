@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,17 @@ std::vector<std::vector<std::string>> curveRows(const std::string& csv) {
     return rows;
 }
 
+// The dialogue's figure and the CSV's are one number: the same digits,
+// written with a 0 before the point and no exponent in the CSV.
+::testing::AssertionResult sameNumber(const std::string& csv, const std::string& dialogue) {
+    static const std::regex designersForm(R"(-?[0-9]+(\.[0-9]+)?)");
+    if (!std::regex_match(csv, designersForm))
+        return ::testing::AssertionFailure() << csv << " is not as a designer writes it";
+    if (std::stod(csv) != std::stod(dialogue))
+        return ::testing::AssertionFailure() << csv << " is not the dialogue's " << dialogue;
+    return ::testing::AssertionSuccess();
+}
+
 TEST(CurveCommand, UpToWhereTheSearchStoppedTheRowsAreTheDialoguesTrace) {
     struct Case {
         const char* speed;
@@ -49,7 +61,9 @@ TEST(CurveCommand, UpToWhereTheSearchStoppedTheRowsAreTheDialoguesTrace) {
         // The search itself passed 24 MHz: nothing more to add.
         {"1000", "5", 140, 140, {"24.0029", "49.99397", "9.96"}},
         // A probe that cannot move is the whole grid.
-        {"1E-42", "5", 1, 1, {"1.681558E-44", "100", "6"}},
+        {"1E-42", "5", 1, 1, {"0.00000000000000000000000000000000000000000001681558", "100", "6"}},
+        // Below 1 MHz and 1 %: the dialogue writes .000012 and 1.206E-5.
+        {"0.001", "5", 1527, 2910, {"24.00202", "0.00004999579", "3.600209"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + " at " + c.voltage);
@@ -62,9 +76,12 @@ TEST(CurveCommand, UpToWhereTheSearchStoppedTheRowsAreTheDialoguesTrace) {
         ASSERT_EQ(trace.size(), c.traceLines);
         ASSERT_EQ(rows.size(), c.rows);
         for (std::size_t i = 0; i < trace.size(); ++i) {
-            EXPECT_EQ(rows[i][0], trace[i][0]) << "probe " << i;
-            EXPECT_EQ(rows[i][2], trace[i][1]) << "probe " << i;
+            EXPECT_TRUE(sameNumber(rows[i][0], trace[i][0])) << "probe " << i;
+            EXPECT_TRUE(sameNumber(rows[i][2], trace[i][1])) << "probe " << i;
         }
+        for (const auto& row : rows)
+            for (const std::string& cell : row)
+                ASSERT_TRUE(sameNumber(cell, cell));
         EXPECT_EQ(rows.back(), c.last);
     }
 }

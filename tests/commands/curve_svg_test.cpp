@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -223,15 +224,27 @@ TEST(CurveSvg, TheResultsMarkIsThePointItsLabelNames) {
                     0.11);
         const CommandRun csv = runCommandLine(curveCommand, {speed, "5"});
         ASSERT_EQ(csv.status, 0) << csv.err;
-        const std::string row = "\n" + label[2].str() + ",";
-        const auto at = csv.out.find(row);
-        ASSERT_NE(at, std::string::npos) << row;
-        const auto end = csv.out.find('\n', at + 1);
-        EXPECT_EQ(csv.out.substr(csv.out.rfind(',', end) + 1, end - csv.out.rfind(',', end) - 1),
-                  label[1].str());
-        EXPECT_EQ(csv.out.compare(end + 1, label[3].length() + 1, label[3].str() + ","), 0)
-            << "after " << label[2] << " the curve goes on at "
-            << csv.out.substr(end + 1, csv.out.find(',', end) - end - 1);
+        // The CSV writes its figures out in full: the same numbers as the
+        // label's, compared as numbers.
+        std::vector<std::string> rowsOfCsv;
+        std::istringstream lines(csv.out);
+        for (std::string line; std::getline(lines, line);)
+            rowsOfCsv.push_back(line);
+        const auto first = [](const std::string& line) {
+            return std::stod(line.substr(0, line.find(',')));
+        };
+        const auto last = [](const std::string& line) {
+            return std::stod(line.substr(line.rfind(',') + 1));
+        };
+        const auto found =
+            std::find_if(rowsOfCsv.begin() + 1, rowsOfCsv.end(), [&](const std::string& line) {
+                return first(line) == std::stod(label[2]);
+            });
+        ASSERT_NE(found, rowsOfCsv.end()) << label[2];
+        EXPECT_EQ(last(*found), std::stod(label[1]));
+        ASSERT_NE(found + 1, rowsOfCsv.end());
+        EXPECT_EQ(first(*(found + 1)), std::stod(label[3]))
+            << "after " << label[2] << " the curve goes on at " << *(found + 1);
     }
 }
 
