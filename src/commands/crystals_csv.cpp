@@ -1,39 +1,102 @@
 #include "commands/crystals_command.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
-// The crystals report as CSV: a figure with all the digits the dialogue
-// keeps, written as a designer writes it, with a 0 before the point and
-// never an exponent; a register as a decimal integer.
+// The crystals report as CSV, for a spreadsheet: every figure with all the
+// digits the dialogue keeps, written as a designer writes it, with a 0
+// before the point and never an exponent; a register as a decimal integer
+// to compute with, and beside it as C for the 8051 writes it.
+//
+// The columns of today stand where they stood: those always given first,
+// then each option's only when it is given, in a fixed order. Every column
+// added since comes after all of them, by the same rule among themselves,
+// so a spreadsheet laid out for the earlier columns reads its rows as
+// before, whatever is asked; the new ones are found by their names.
 
 namespace {
 
 using Cells = std::vector<std::string>;
 
-// The columns of what was asked come after the others, each only when it
-// was asked, so a spreadsheet made for the columns of today keeps them.
-std::string csvHeader(const CrystalsReport& report) {
-    std::string text = "crystal_mhz,current_ma,ratio,utilisation_percent,uart_baud,uart_smod,"
-                       "uart_error_percent,uart_th1,rated,meets,best,best_rated";
-    if (report.choice.asked.frame)
-        text += ",frame_reload,interrupts_per_frame,frame_error_ppm,drift_s_per_day";
-    if (report.choice.asked.battery)
-        text += ",battery_hours,battery_days";
-    if (report.choice.asked.battery && report.choice.asked.battery->usablePercent)
-        text += ",battery_usable_mah";
-    if (report.choice.asked.isrCycles)
-        text += ",isr_cycles_per_ms";
-    return text + '\n';
-}
+// ---- Cells ------------------------------------------------------------------
 
 std::string flag(bool value) {
     return value ? "1" : "0";
 }
 
-Cells csvCells(const CrystalsReport& report, std::size_t i) {
+std::string hex(long value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02lX", value);
+    return text;
+}
+
+constexpr long byteValues = 256;
+
+// A figure as it was typed, every digit the reader kept: a tolerance of
+// 30.7200000000000001 % is compared as that, and so written. The reader
+// keeps a number below the least an extended real holds as 0, and its
+// zeros after the point would fill the memory, so it is written as 0.
+std::string typed(const TypedFigure& figure) {
+    const WrittenDecimal& written = figure.exact;
+    constexpr std::int64_t fewestZeros = -5000; // below 1E-4951, the least
+    if (written.sign() == 0 || written.exponent < fewestZeros)
+        return "0";
+    std::string digits = std::to_string(written.leading);
+    // 0.d1 ... dn x 10^exponent: the point stands `exponent` digits in.
+    const std::int64_t at = written.exponent;
+    if (at <= 0)
+        digits = "0." + std::string(static_cast<std::size_t>(-at), '0') + digits;
+    else if (at >= static_cast<std::int64_t>(digits.size()))
+        digits.append(static_cast<std::size_t>(at) - digits.size(), '0');
+    else
+        digits.insert(static_cast<std::size_t>(at), ".");
+    return (written.negative ? "-" : "") + digits;
+}
+
+// The frame as written, exactly: whole milliseconds and the picoseconds'
+// digits after the point.
+std::string milliseconds(FrameLength frame) {
+    std::string text = std::to_string(frame.picoseconds / picosecondsPerMillisecond);
+    std::string fraction = std::to_string(frame.picoseconds % picosecondsPerMillisecond);
+    if (fraction == "0")
+        return text;
+    const std::size_t fractionDigits = std::to_string(picosecondsPerMillisecond).size() - 1;
+    fraction.insert(0, fractionDigits - fraction.size(), '0');
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    return text + "." + fraction;
+}
+
+bool autoReload(const CrystalQuestions& asked) {
+    return asked.timerMode == FrameTimerMode::autoReload;
+}
+
+// ---- The columns of today ---------------------------------------------------
+
+// Without --baud the UART columns give the fastest standard rate made
+// within 1 %, a rate of the crystal's and not one asked: its column has a
+// name of its own, so uart_baud is only ever the rate asked.
+std::string header(const CrystalsReport& report) {
+    const CrystalQuestions& asked = report.choice.asked;
+    std::string text = std::string("crystal_mhz,current_ma,ratio,utilisation_percent,") +
+                       (asked.baud ? "uart_baud" : "uart_fastest_baud") +
+                       ",uart_smod,uart_error_percent,uart_th1,rated,meets,best,best_rated";
+    if (asked.frame)
+        text += ",frame_reload,interrupts_per_frame,frame_error_ppm,drift_s_per_day";
+    if (asked.battery)
+        text += ",battery_hours,battery_days";
+    if (asked.battery && asked.battery->usablePercent)
+        text += ",battery_usable_mah";
+    if (asked.isrCycles)
+        text += ",isr_cycles_per_ms";
+    return text;
+}
+
+void addCells(Cells& cells, const CrystalsReport& report, std::size_t i) {
     const CrystalRow& row = report.choice.rows[i];
-    Cells cells{decimal(row.frequency), decimal(row.current), decimal(row.ratio),
-                decimal(row.utilisationPercent)};
+    const CrystalQuestions& asked = report.choice.asked;
+    cells.insert(cells.end(), {decimal(row.frequency), decimal(row.current), decimal(row.ratio),
+                               decimal(row.utilisationPercent)});
     if (row.uart)
         cells.insert(cells.end(), {std::to_string(row.uart->baud), std::to_string(row.uart->smod),
                                    decimal(row.uart->errorPercent), std::to_string(row.uart->th1)});
@@ -48,19 +111,78 @@ Cells csvCells(const CrystalsReport& report, std::size_t i) {
                       decimal(row.frame->driftSecondsPerDay)});
     if (row.battery)
         cells.insert(cells.end(), {decimal(row.battery->hours), decimal(row.battery->days)});
-    if (row.battery && report.choice.asked.battery->usablePercent)
+    if (row.battery && asked.battery->usablePercent)
         cells.push_back(decimal(row.battery->usableCapacity));
     if (row.isrCyclesPerMillisecond)
         cells.push_back(decimal(*row.isrCyclesPerMillisecond));
-    return cells;
+}
+
+// ---- The columns added ------------------------------------------------------
+
+// Which demand a row fails, each a flag on every row whatever is asked, so
+// a formula over them holds for any options: a demand not asked is met, as
+// `meets`, their whole, counts it. The registers as the table writes them,
+// TH0 and TL0 apart, since each is a MOV of its own; in mode 2 TH0 alone
+// is the reload and TL0 is empty. Then what the rows were worked for: the
+// speed and supply, the least current the ratio divides by, and each limit
+// in force, typed or the default, with the demand it bounds.
+std::string addedHeader(const CrystalsReport& report) {
+    const CrystalQuestions& asked = report.choice.asked;
+    std::string text = ",meets_uart,meets_frame,meets_utilisation,uart_th1_hex,"
+                       "speed_cycles_per_ms,voltage_v,least_current_ma,utilisation_limit_percent";
+    if (asked.baud)
+        text += ",uart_error_limit_percent";
+    if (asked.frame)
+        text += ",frame_th0_hex,frame_tl0_hex,frame_ms,frame_error_limit_ppm,timer_mode,"
+                "reload_latency_cycles";
+    if (asked.isrCycles)
+        text += ",isr_cycles_each";
+    if (asked.battery)
+        text += ",battery_mah,board_ma,self_discharge_percent,usable_percent";
+    return text;
+}
+
+void addAddedCells(Cells& cells, const CrystalsReport& report, std::size_t i) {
+    const CrystalRow& row = report.choice.rows[i];
+    const CrystalQuestions& asked = report.choice.asked;
+    cells.insert(cells.end(),
+                 {flag(!uartBeyond(asked, row)), flag(!frameBeyond(asked, row)),
+                  flag(!utilisationBeyond(asked, row)), row.uart ? hex(row.uart->th1) : "",
+                  decimal(report.design.point.speed), decimal(report.design.point.voltage),
+                  decimal(report.design.state.lowestCurrent), typed(asked.maxUtilisationPercent)});
+    if (asked.baud)
+        cells.push_back(typed(asked.baudErrorPercent));
+    if (asked.frame) {
+        if (!row.reload)
+            cells.insert(cells.end(), 2, "");
+        else if (autoReload(asked))
+            cells.insert(cells.end(), {hex(*row.reload), ""});
+        else
+            cells.insert(cells.end(),
+                         {hex(*row.reload / byteValues), hex(*row.reload % byteValues)});
+        cells.insert(cells.end(), {milliseconds(*asked.frame), typed(asked.frameErrorPpm),
+                                   autoReload(asked) ? "2" : "1"});
+        // Mode 2 reloads by itself: no routine's cycles delay it.
+        cells.push_back(autoReload(asked) ? "" : std::to_string(asked.reloadLatency));
+    }
+    if (asked.isrCycles)
+        cells.push_back(std::to_string(*asked.isrCycles));
+    if (asked.battery) {
+        const Battery& battery = *asked.battery;
+        cells.insert(cells.end(), {typed(battery.capacity), typed(battery.boardCurrent),
+                                   typed(battery.selfDischargePercent),
+                                   battery.usablePercent ? typed(*battery.usablePercent) : "100"});
+    }
 }
 
 } // namespace
 
 std::string crystalsCsv(const CrystalsReport& report) {
-    std::string text = csvHeader(report);
+    std::string text = header(report) + addedHeader(report) + '\n';
     for (std::size_t i = 0; i < report.choice.rows.size(); ++i) {
-        const Cells cells = csvCells(report, i);
+        Cells cells;
+        addCells(cells, report, i);
+        addAddedCells(cells, report, i);
         for (std::size_t j = 0; j < cells.size(); ++j)
             text += (j == 0 ? "" : ",") + cells[j];
         text += '\n';
