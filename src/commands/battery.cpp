@@ -119,11 +119,17 @@ TypedFigure typedFigure(std::string_view number) {
     return {read.written, read.value};
 }
 
-BatteryLife batteryLife(const Battery& battery, SingleReal processorCurrent) {
+namespace {
+
+constexpr unsigned long hoursPerDay = 24;
+
+// The exact figures of a life: the usable capacity, and the hours it lasts
+// unless nothing is drawn at all (false).
+bool exactLife(const Battery& battery, SingleReal processorCurrent, Fraction& usable,
+               Fraction& hours) {
     constexpr unsigned long hoursPerYear = 8760; // of 365 days
-    constexpr unsigned long hoursPerDay = 24;
     constexpr unsigned long percent = 100;
-    Fraction capacity, usable, load, shelfLoss, term, hours;
+    Fraction capacity, load, shelfLoss, term;
     setTyped(capacity, battery.capacity);
     if (battery.usablePercent)
         setTyped(term, *battery.usablePercent);
@@ -141,14 +147,56 @@ BatteryLife batteryLife(const Battery& battery, SingleReal processorCurrent) {
     setWhole(term, percent * hoursPerYear);
     mpq_div(shelfLoss.get(), shelfLoss.get(), term.get());
     mpq_add(load.get(), load.get(), shelfLoss.get());
+    if (mpq_sgn(load.get()) == 0)
+        return false;
+    mpq_div(hours.get(), usable.get(), load.get());
+    return true;
+}
 
+void toDays(Fraction& hours) {
+    Fraction day;
+    setWhole(day, hoursPerDay);
+    mpq_div(hours.get(), hours.get(), day.get());
+}
+
+} // namespace
+
+BatteryLife batteryLife(const Battery& battery, SingleReal processorCurrent) {
+    Fraction usable, hours;
+    const bool ends = exactLife(battery, processorCurrent, usable, hours);
     const ExtendedReal usableShown = roundedToPrinted(usable);
     // Nothing drawn at all: the life has no end, as the division says.
-    if (mpq_sgn(load.get()) == 0)
+    if (!ends)
         return {usableShown, divide(usableShown, 0), divide(usableShown, 0)};
-    mpq_div(hours.get(), usable.get(), load.get());
     const ExtendedReal hoursShown = roundedToPrinted(hours);
-    setWhole(term, hoursPerDay);
-    mpq_div(hours.get(), hours.get(), term.get());
+    toDays(hours);
     return {usableShown, hoursShown, roundedToPrinted(hours)};
+}
+
+std::string batteryDays(const Battery& battery, SingleReal processorCurrent, int decimals) {
+    Fraction usable, days;
+    if (!exactLife(battery, processorCurrent, usable, days))
+        return "no end";
+    toDays(days);
+    // days x 10^decimals to the nearest whole, a tie to the even one.
+    scaleByPower(days.get(), 10, decimals);
+    mpz_t whole, rest;
+    mpz_init(whole);
+    mpz_init(rest);
+    mpz_fdiv_qr(whole, rest, mpq_numref(days.get()), mpq_denref(days.get()));
+    mpz_mul_2exp(rest, rest, 1);
+    const int half = mpz_cmp(rest, mpq_denref(days.get()));
+    if (half > 0 || (half == 0 && mpz_odd_p(whole)))
+        mpz_add_ui(whole, whole, 1);
+    std::string digits(mpz_sizeinbase(whole, 10) + 1, '\0');
+    mpz_get_str(digits.data(), 10, whole);
+    digits.resize(digits.find('\0'));
+    mpz_clear(rest);
+    mpz_clear(whole);
+    const auto places = static_cast<std::size_t>(decimals);
+    if (digits.size() <= places)
+        digits.insert(0, places + 1 - digits.size(), '0');
+    if (places > 0)
+        digits.insert(digits.size() - places, ".");
+    return digits;
 }

@@ -4,6 +4,7 @@
 #include "runtime/extended_real.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 // A figure of the command line as it was typed, for the arithmetic, and its
@@ -49,3 +50,9 @@ struct BatteryLife {
 // fractions from the figures as typed and the processor's current at its
 // binary value: no rounding on the way, one at the end.
 BatteryLife batteryLife(const Battery& battery, SingleReal processorCurrent);
+
+// The same life in days, rounded once from the exact one to `decimals`
+// places, to nearest with ties to even, and written as fixed() writes a
+// number: "2.48"; "no end" where nothing is drawn. Rounding batteryLife's
+// days again would round twice.
+std::string batteryDays(const Battery& battery, SingleReal processorCurrent, int decimals);
