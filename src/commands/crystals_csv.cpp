@@ -34,13 +34,16 @@ std::string hex(long value) {
 constexpr long byteValues = 256;
 
 // A figure as it was typed, every digit the reader kept: a tolerance of
-// 30.7200000000000001 % is compared as that, and so written. The reader
-// keeps a number below the least an extended real holds as 0, and its
-// zeros after the point would fill the memory, so it is written as 0.
+// 30.7200000000000001 % is compared as that, and so written. One below
+// 1E-5000 is written as 0: no figure the program works out comes nearer
+// to it than to 0 (the least number of its arithmetic is about 1E-4951),
+// and its zeros after the point would be as many as its exponent says,
+// which may have 17 digits.
 std::string typed(const TypedFigure& figure) {
     const WrittenDecimal& written = figure.exact;
-    constexpr std::int64_t fewestZeros = -5000; // below 1E-4951, the least
-    if (written.sign() == 0 || written.exponent < fewestZeros)
+    // 0.d1 ... dn x 10^exponent is below 10^exponent.
+    constexpr std::int64_t writtenAsZeroFrom = -5000;
+    if (written.sign() == 0 || written.exponent <= writtenAsZeroFrom)
         return "0";
     std::string digits = std::to_string(written.leading);
     // 0.d1 ... dn x 10^exponent: the point stands `exponent` digits in.

@@ -432,6 +432,12 @@ TEST(CrystalsCsv, EveryRowCarriesItsContext) {
             for (const auto& [column, cell] : c.cells)
                 EXPECT_EQ(csv.at(i, column), cell) << column << " " << csv.rows[i][0];
     }
+    // 1E-5000 is written out, what is below it is 0.
+    for (const auto& [limit, cell] : {std::pair{"1E-5000", "0." + std::string(4999, '0') + "1"},
+                                      std::pair{"9.99999999999999999E-5001", std::string("0")}}) {
+        const Csv csv = csvRun({"500", "5", "--frame", "10", "--frame-error", limit});
+        EXPECT_EQ(csv.at(0, "frame_error_limit_ppm"), cell) << limit;
+    }
 }
 
 // Without --baud the UART columns give the fastest standard rate a crystal
