@@ -63,12 +63,14 @@ package() {
   "$cmake" --install "$build" --prefix "$prefix" --strip >/dev/null
   local installed
   installed=$(cd "$prefix" && find . -type f | sort)
-  [ "$installed" = $'./bin/kmitocet\n./share/doc/kmitocet/copyright\n./share/man/man1/kmitocet.1.gz' ] ||
-    fail "installed files other than the program, its copyright and its manual page:"$'\n'"$installed"
+  # The package's own files (the copyright in Debian's format, the Debian
+  # changelog, lintian's overrides) are not a user's.
+  [ "$installed" = $'./bin/kmitocet\n./share/doc/kmitocet/NEWS\n./share/man/man1/kmitocet.1.gz' ] ||
+    fail "installed files other than the program, its NEWS and its manual page:"$'\n'"$installed"
   expect_version "$prefix/bin/kmitocet"
   expect_stripped "$prefix/bin/kmitocet"
   expect_manual_gzipped "$prefix/share/man/man1/kmitocet.1.gz" "$build/kmitocet.1"
-  expect_copyright "$prefix/share/doc/kmitocet/copyright"
+  cmp -s "$prefix/share/doc/kmitocet/NEWS" "$here/../../NEWS" || fail "the installed NEWS is not NEWS"
 
   "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
     fail "cpack: $(cat "$scratch/cpack.log")"
@@ -83,7 +85,8 @@ package() {
   local contents
   contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
   for path in ./usr/bin/kmitocet ./usr/share/man/man1/kmitocet.1.gz ./usr/share/doc/kmitocet/copyright \
-    ./usr/share/doc/kmitocet/changelog.gz ./usr/share/lintian/overrides/kmitocet; do
+    ./usr/share/doc/kmitocet/changelog.gz ./usr/share/doc/kmitocet/NEWS \
+    ./usr/share/lintian/overrides/kmitocet; do
     grep -qx -- "$path" <<<"$contents" || fail "the package lacks $path:"$'\n'"$contents"
   done
   expect_lintian_clean "$deb"
@@ -382,14 +385,22 @@ package_modes() {
   tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf - ||
     fail "copying $source"
   chmod -R g+w "$copy"
+  local packager="Pat Packager <pat@packagers.kmitocet.org>"
   "$cmake" -S "$copy" -B "$build" -G "$generator" -DBUILD_TESTING=OFF \
-    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$scratch/configure.log" 2>&1 ||
-    fail "configuring: $(cat "$scratch/configure.log")"
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DKMITOCET_MAINTAINER="$packager" \
+    >"$scratch/configure.log" 2>&1 || fail "configuring: $(cat "$scratch/configure.log")"
   "$cmake" --build "$build" --target kmitocet_compressed >"$scratch/build.log" 2>&1 ||
     fail "compressing: $(cat "$scratch/build.log")"
+  # The packager signs the package's changelog; the copyright names the
+  # program's own developers whoever packages it.
+  gzip -dc "$build/package-only/changelog.gz" | grep -qF -- " -- $packager  " ||
+    fail "the package's changelog is not signed by KMITOCET_MAINTAINER ($packager)"
+  grep -qx 'Upstream-Contact: kmitocet developers <kmitocet-devel@lists.kmitocet.org>' \
+    "$build/package-only/copyright" ||
+    fail "the copyright's Upstream-Contact: $(grep '^Upstream-Contact' "$build/package-only/copyright")"
   local file mode
-  for file in kmitocet.1.gz copyright package-only/usr/share/doc/kmitocet/changelog.gz \
-    package-only/usr/share/lintian/overrides/kmitocet; do
+  for file in kmitocet.1.gz NEWS package-only/copyright package-only/changelog.gz \
+    package-only/kmitocet; do
     mode=$(stat -c %a "$build/$file") || fail "no $file"
     [ "$mode" = 644 ] || fail "$file is made $mode from a group-writable checkout"
   done
