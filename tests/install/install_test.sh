@@ -20,6 +20,12 @@
 #   install_test.sh user-build SOURCE_DIR CMAKE GENERATOR CXX_COMPILER
 #     A build with -DBUILD_TESTING=OFF needs no GoogleTest, and compiles
 #     without -Werror but with the flags that keep the arithmetic exact.
+#   install_test.sh compile-flags SOURCE_DIR CMAKE GENERATOR
+#     The folders mapped out of the objects; _FORTIFY_SOURCE as the
+#     optimisation and the given flags call for.
+#   install_test.sh reproducible SOURCE_DIR CMAKE GENERATOR
+#     Two builds from two folders at two epochs, one under umask 077, give
+#     the same .deb.
 set -euo pipefail
 
 fail() {
@@ -406,6 +412,93 @@ package_modes() {
   done
 }
 
+# What the compiler is given: the source and build folders mapped out of
+# the objects, ahead of the user's or the distribution's flags so that
+# their own maps win; _FORTIFY_SOURCE=2 only where the build optimises and
+# no flag chose a level.
+compile_flags() {
+  local source=$1 cmake=$2 generator=$3
+  local case=0 build_type cxxflags fortify
+  while read -r build_type cxxflags fortify; do
+    case=$((case + 1))
+    # The table's "+" is a blank of the flags, "-" none at all.
+    [ "$cxxflags" = - ] && cxxflags=""
+    cxxflags=${cxxflags//+/ }
+    local build="$scratch/flags$case"
+    CXXFLAGS="$cxxflags" "$cmake" -S "$source" -B "$build" -G "$generator" -DBUILD_TESTING=OFF \
+      -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_BUILD_TYPE="$build_type" \
+      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$scratch/configure.log" 2>&1 ||
+      fail "configuring $build_type with CXXFLAGS='$cxxflags': $(cat "$scratch/configure.log")"
+    grep '"command"' "$build/compile_commands.json" >"$scratch/commands"
+    [ -s "$scratch/commands" ] || fail "no compile commands in $build"
+    local command found
+    while IFS= read -r command; do
+      found=$( (grep -o -- '-[DU]_FORTIFY_SOURCE[=0-9]*' <<<"$command" || true) | tr '\n' ' ')
+      [ "$found" = "${fortify//,/ } " ] || [ "$fortify$found" = none ] ||
+        fail "$build_type, CXXFLAGS='$cxxflags': _FORTIFY_SOURCE given as '$found', not $fortify:"$'\n'"$command"
+      local at_source at_build at_user
+      at_source=$(grep -bo -- "-ffile-prefix-map=$source=\." <<<"$command" | head -n 1 | cut -d: -f1)
+      at_build=$(grep -bo -- "-ffile-prefix-map=$build=\." <<<"$command" | head -n 1 | cut -d: -f1)
+      [ -n "$at_source" ] && [ -n "$at_build" ] && [ "$at_source" -lt "$at_build" ] ||
+        fail "the source and build folders are not mapped, the build's last:"$'\n'"$command"
+      if [ -n "$cxxflags" ]; then
+        at_user=$(grep -bo -- " ${cxxflags%% *}" <<<"$command" | head -n 1 | cut -d: -f1)
+        [ -n "$at_user" ] && [ "$at_user" -gt "$at_build" ] ||
+          fail "CXXFLAGS ($cxxflags) come before the folders' maps:"$'\n'"$command"
+      fi
+    done <"$scratch/commands"
+  done <<'CASES'
+RelWithDebInfo - -D_FORTIFY_SOURCE=2
+Release - -D_FORTIFY_SOURCE=2
+Debug - none
+None -O2 -D_FORTIFY_SOURCE=2
+None -O0 none
+None -g none
+None -O2+-D_FORTIFY_SOURCE=3 -D_FORTIFY_SOURCE=3
+None -O2+-U_FORTIFY_SOURCE -U_FORTIFY_SOURCE
+None -ffile-prefix-map=/elsewhere=.+-O2+-U_FORTIFY_SOURCE+-D_FORTIFY_SOURCE=3 -U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3
+RelWithDebInfo -O0+-D_FORTIFY_SOURCE=3 -D_FORTIFY_SOURCE=3
+CASES
+}
+
+# The source copied to two folders, of names of different lengths, each
+# built in a folder of its own and packaged by cpack with its own
+# SOURCE_DATE_EPOCH, one of them under umask 077: the two .deb files are
+# the same bytes, lintian-clean, and neither program names a folder.
+reproducible() {
+  local source=$1 cmake=$2 generator=$3
+  local jobs side name epoch mask pids=()
+  jobs=$(nproc)
+  for side in one:1000000000:022 second-copy:1700000000:077; do
+    IFS=: read -r name epoch mask <<<"$side"
+    (
+      umask "$mask"
+      mkdir -p "$scratch/$name/kmitocet"
+      tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$scratch/$name/kmitocet" -xf -
+      "$cmake" -S "$scratch/$name/kmitocet" -B "$scratch/$name/build-$name" -G "$generator" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+      "$cmake" --build "$scratch/$name/build-$name" --parallel "$jobs"
+      SOURCE_DATE_EPOCH=$epoch cpack -G DEB --config "$scratch/$name/build-$name/CPackConfig.cmake" \
+        -B "$scratch/$name/package"
+    ) >"$scratch/$name.log" 2>&1 &
+    pids+=($!)
+  done
+  local pid
+  for pid in "${pids[@]}"; do
+    wait "$pid" || fail "a build failed:"$'\n'"$(tail -n 30 "$scratch"/*.log)"
+  done
+  local one=("$scratch"/one/package/*.deb) other=("$scratch"/second-copy/package/*.deb)
+  [ -f "${one[0]}" ] && [ -f "${other[0]}" ] || fail "cpack made no .deb"
+  sha256sum "${one[0]}" "${other[0]}"
+  cmp "${one[0]}" "${other[0]}" || fail "the two builds' packages differ"
+  expect_lintian_clean "${other[0]}"
+  for name in one second-copy; do
+    if grep -qaF -e "$scratch" "$scratch/$name/build-$name/kmitocet"; then
+      fail "the program built in $scratch/$name names its folder:"$'\n'"$(strings "$scratch/$name/build-$name/kmitocet" | grep -F "$scratch" | head)"
+    fi
+  done
+}
+
 case "${1:-}" in
 package) package "$2" "$3" "$4" "$5" ;;
 package-modes) package_modes "$2" "$3" "$4" ;;
@@ -413,6 +506,8 @@ leaves-system) leaves_system "$2" "$3" "$4" "$5" ;;
 manual) manual "$2" "$3" ;;
 readme-session) readme_session "$2" "$3" ;;
 user-build) user_build "$2" "$3" "$4" "$5" ;;
+compile-flags) compile_flags "$2" "$3" "$4" ;;
+reproducible) reproducible "$2" "$3" "$4" ;;
 *)
   echo "usage: $0 package|leaves-system BUILD_DIR VERSION CMAKE CPACK | manual PAGE VERSION |" \
     "readme-session README PROGRAM | user-build SOURCE CMAKE GENERATOR CXX |" \
