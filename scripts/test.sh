@@ -31,6 +31,8 @@ packages+=(groff-base man-db dpkg-dev lintian)
 # setfacl and setfattr give the files an SVG replaces their ACLs and
 # extended attributes.
 packages+=(acl attr)
+# The completion's tests drive it with bash-completion's own functions.
+packages+=(bash-completion)
 # The bench compiles the printed set-up for the 8051 and times it in ucsim.
 packages+=(sdcc sdcc-ucsim)
 . scripts/packages.sh

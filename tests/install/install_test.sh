@@ -71,11 +71,12 @@ package() {
   installed=$(cd "$prefix" && find . -type f | sort)
   # The package's own files (the copyright in Debian's format, the Debian
   # changelog, lintian's overrides) are not a user's.
-  [ "$installed" = $'./bin/kmitocet\n./share/doc/kmitocet/NEWS\n./share/man/man1/kmitocet.1.gz' ] ||
+  [ "$installed" = $'./bin/kmitocet\n./share/bash-completion/completions/kmitocet\n./share/doc/kmitocet/NEWS\n./share/man/man1/kmitocet.1.gz' ] ||
     fail "installed files other than the program, its NEWS and its manual page:"$'\n'"$installed"
   expect_version "$prefix/bin/kmitocet"
   expect_stripped "$prefix/bin/kmitocet"
   expect_manual_gzipped "$prefix/share/man/man1/kmitocet.1.gz" "$build/kmitocet.1"
+  expect_completion_found "$prefix/share"
   cmp -s "$prefix/share/doc/kmitocet/NEWS" "$here/../../NEWS" || fail "the installed NEWS is not NEWS"
 
   "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
@@ -92,7 +93,7 @@ package() {
   contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
   for path in ./usr/bin/kmitocet ./usr/share/man/man1/kmitocet.1.gz ./usr/share/doc/kmitocet/copyright \
     ./usr/share/doc/kmitocet/changelog.gz ./usr/share/doc/kmitocet/NEWS \
-    ./usr/share/lintian/overrides/kmitocet; do
+    ./usr/share/lintian/overrides/kmitocet ./usr/share/bash-completion/completions/kmitocet; do
     grep -qx -- "$path" <<<"$contents" || fail "the package lacks $path:"$'\n'"$contents"
   done
   expect_lintian_clean "$deb"
@@ -242,6 +243,19 @@ expect_reproducible_gzip() {
   local flags_and_time
   flags_and_time=$(od -An -tx1 -j3 -N5 "$1" | tr -d ' \n')
   [ "$flags_and_time" = 0000000000 ] || fail "$1 carries a name or a time (header bytes $flags_and_time)"
+}
+
+# bash-completion, by its own search of the data folders ($XDG_DATA_DIRS),
+# finds the completion installed under the data folder $1; skipped where
+# bash-completion is not installed.
+expect_completion_found() {
+  local loader=/usr/share/bash-completion/bash_completion
+  [ -r "$loader" ] || return 0
+  local found
+  found=$(XDG_DATA_DIRS="$1" bash --norc --noprofile -c '. "$0"
+    if declare -F _comp_load >/dev/null; then _comp_load kmitocet; else __load_completion kmitocet; fi &&
+      complete -p kmitocet' "$loader" 2>&1) ||
+    fail "bash-completion does not find the completion installed under $1: $found"
 }
 
 expect_manual_gzipped() {
