@@ -20,6 +20,9 @@
 #   install_test.sh user-build SOURCE_DIR CMAKE GENERATOR CXX_COMPILER
 #     A build with -DBUILD_TESTING=OFF needs no GoogleTest, and compiles
 #     without -Werror but with the flags that keep the arithmetic exact.
+#   install_test.sh uninstall BUILD_DIR CMAKE
+#     The uninstall target removes what `cmake --install` put in place,
+#     with and without DESTDIR, and nothing else.
 #   install_test.sh compile-flags SOURCE_DIR CMAKE GENERATOR
 #     The folders mapped out of the objects; _FORTIFY_SOURCE as the
 #     optimisation and the given flags call for.
@@ -426,6 +429,44 @@ package_modes() {
   done
 }
 
+# `cmake --install` and the uninstall target, plainly and with DESTDIR:
+# every file the install listed goes, with the program's own doc folder;
+# a file beside them stays; an uninstall with another DESTDIR than the
+# install's removes nothing.
+uninstall() {
+  local build=$1 cmake=$2
+  local prefix="$scratch/prefix" stage="$scratch/stage"
+  mkdir -p "$prefix/share/man/man1"
+  echo other >"$prefix/share/man/man1/other.1"
+  local destdir expected
+  for destdir in "" "$stage"; do
+    DESTDIR=$destdir "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
+      fail "install (DESTDIR='$destdir'): $(cat "$scratch/install.log")"
+    [ -x "$destdir$prefix/bin/kmitocet" ] || fail "DESTDIR='$destdir': no $destdir$prefix/bin/kmitocet"
+    expected=$(cd "$destdir$prefix" && find . -type f ! -name other.1 | sort)
+    [ "$(sed "s|^$prefix|.|" "$build/install_manifest.txt" | sort)" = "$expected" ] ||
+      fail "the manifest does not list what was installed:"$'\n'"$(cat "$build/install_manifest.txt")"
+    if [ -n "$destdir" ]; then
+      # The same names outside the stage are not the install's.
+      mkdir -p "$prefix/bin" && echo decoy >"$prefix/bin/kmitocet"
+      DESTDIR="$scratch/elsewhere" "$cmake" --build "$build" --target uninstall \
+        >"$scratch/uninstall.log" 2>&1 && fail "an uninstall with another DESTDIR went ahead"
+      grep -q 'nothing removed' "$scratch/uninstall.log" ||
+        fail "the refusal says: $(cat "$scratch/uninstall.log")"
+      [ -x "$destdir$prefix/bin/kmitocet" ] || fail "the refused uninstall removed the program"
+    fi
+    "$cmake" --build "$build" --target uninstall >"$scratch/uninstall.log" 2>&1 ||
+      fail "uninstall (DESTDIR='$destdir'): $(cat "$scratch/uninstall.log")"
+    local left
+    left=$(cd "$destdir$prefix" && find . ! -type d ! -name other.1)
+    [ -z "$left" ] || fail "left after the uninstall (DESTDIR='$destdir'): $left"
+    [ ! -e "$destdir$prefix/share/doc/kmitocet" ] || fail "the doc folder is left (DESTDIR='$destdir')"
+    [ -d "$destdir$prefix/share/man/man1" ] || fail "the shared man1 folder went (DESTDIR='$destdir')"
+  done
+  [ "$(cat "$prefix/bin/kmitocet")" = decoy ] || fail "the staged uninstall removed $prefix/bin/kmitocet"
+  [ -f "$prefix/share/man/man1/other.1" ] || fail "another program's manual page went"
+}
+
 # What the compiler is given: the source and build folders mapped out of
 # the objects, ahead of the user's or the distribution's flags so that
 # their own maps win; _FORTIFY_SOURCE=2 only where the build optimises and
@@ -520,6 +561,7 @@ leaves-system) leaves_system "$2" "$3" "$4" "$5" ;;
 manual) manual "$2" "$3" ;;
 readme-session) readme_session "$2" "$3" ;;
 user-build) user_build "$2" "$3" "$4" "$5" ;;
+uninstall) uninstall "$2" "$3" ;;
 compile-flags) compile_flags "$2" "$3" "$4" ;;
 reproducible) reproducible "$2" "$3" "$4" ;;
 *)
