@@ -9,11 +9,12 @@
 // before the point and never an exponent; a register as a decimal integer
 // to compute with, and beside it as C for the 8051 writes it.
 //
-// The columns of today stand where they stood: those always given first,
-// then each option's only when it is given, in a fixed order. Every column
-// added since comes after all of them, by the same rule among themselves,
-// so a spreadsheet laid out for the earlier columns reads its rows as
-// before, whatever is asked; the new ones are found by their names.
+// The columns come in two runs, each of those always given and then of
+// each option's, only when it is given, in a fixed order: first the rows'
+// figures, then what tells apart the demands a row fails, the registers in
+// hex and what the rows were worked for. The first run's places never
+// depend on the second's, so a spreadsheet laid out for the figures finds
+// them where they always stand, and the rest by their names.
 
 namespace {
 
@@ -74,7 +75,7 @@ bool autoReload(const CrystalQuestions& asked) {
     return asked.timerMode == FrameTimerMode::autoReload;
 }
 
-// ---- The columns of today ---------------------------------------------------
+// ---- The figures ------------------------------------------------------------
 
 // Without --baud the UART columns give the fastest standard rate made
 // within 1 %, a rate of the crystal's and not one asked: its column has a
@@ -120,7 +121,7 @@ void addCells(Cells& cells, const CrystalsReport& report, std::size_t i) {
         cells.push_back(decimal(*row.isrCyclesPerMillisecond));
 }
 
-// ---- The columns added ------------------------------------------------------
+// ---- What the rows were worked for ------------------------------------------
 
 // Which demand a row fails, each a flag on every row whatever is asked, so
 // a formula over them holds for any options: a demand not asked is met, as

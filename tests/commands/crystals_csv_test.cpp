@@ -63,9 +63,9 @@ Csv csvOf(const std::string& text) {
     return csv;
 }
 
-// The columns of today: those before the first one added since, which
-// keep their places.
-std::vector<std::string> todaysColumns(const Csv& csv) {
+// The first run of columns, the rows' figures, whose places never depend
+// on the second's.
+std::vector<std::string> figureColumns(const Csv& csv) {
     const auto added = std::find(csv.header.begin(), csv.header.end(), "meets_uart");
     EXPECT_NE(added, csv.header.end());
     return {csv.header.begin(), added};
@@ -121,7 +121,7 @@ TEST(CrystalsCsv, At3VTheRatingIsAFlag) {
         runCommandLine(crystalsCommand, {"500", "3", "--csv", "--battery", "220"});
     ASSERT_EQ(csv.status, 0) << csv.err;
     const Csv table = csvOf(csv.out);
-    EXPECT_EQ(todaysColumns(table),
+    EXPECT_EQ(figureColumns(table),
               (std::vector<std::string>{"crystal_mhz", "current_ma", "ratio", "utilisation_percent",
                                         "uart_fastest_baud", "uart_smod", "uart_error_percent",
                                         "uart_th1", "rated", "meets", "best", "best_rated",
@@ -178,7 +178,7 @@ TEST(CrystalsCsv, TheUsableCapacityHasAColumnWhenAsked) {
     usable.insert(usable.end(), {"--usable", "80"});
     usable.push_back("--csv");
     const Csv csv = csvOf(runCommandLine(crystalsCommand, usable).out);
-    EXPECT_EQ(todaysColumns(csv).back(), "battery_usable_mah");
+    EXPECT_EQ(figureColumns(csv).back(), "battery_usable_mah");
     const std::size_t twelve = csv.rowOf("12");
     EXPECT_EQ(csv.at(twelve, "battery_hours"), "47.62223");
     EXPECT_EQ(csv.at(twelve, "battery_days"), "1.984259");
@@ -192,7 +192,7 @@ TEST(CrystalsCsv, TheUsableCapacityHasAColumnWhenAsked) {
     plain.push_back("--csv");
     const std::string wholeCsv = runCommandLine(crystalsCommand, whole).out;
     const std::string plainCsv = runCommandLine(crystalsCommand, plain).out;
-    EXPECT_EQ(todaysColumns(csvOf(plainCsv)).back(), "battery_days");
+    EXPECT_EQ(figureColumns(csvOf(plainCsv)).back(), "battery_days");
     const Csv all = csvOf(wholeCsv);
     for (std::size_t i = 0; i < all.rows.size(); ++i) {
         EXPECT_EQ(all.at(i, "battery_hours"), csvOf(plainCsv).at(i, "battery_hours"));
@@ -205,7 +205,7 @@ TEST(CrystalsCsv, TheUsableCapacityHasAColumnWhenAsked) {
 TEST(CrystalsCsv, TheInterruptsCyclesHaveAColumnWhenAsked) {
     const Csv csv =
         csvRun({"500", "5", "--frame", "0.1", "--frame-error", "1E5", "--isr-cycles", "20"});
-    EXPECT_EQ(todaysColumns(csv).back(), "isr_cycles_per_ms");
+    EXPECT_EQ(figureColumns(csv).back(), "isr_cycles_per_ms");
     const Csv frames = csvRun({"500", "5", "--frame", "100", "--isr-cycles", "20"});
     const std::size_t top = frames.rowOf("24");
     EXPECT_EQ(frames.at(top, "interrupts_per_frame"), "4");
@@ -240,13 +240,13 @@ TEST(CrystalsCsv, ASlowDesignTakesTheOneMegahertzCrystal) {
     EXPECT_EQ(csv.at(0, "uart_th1_hex"), "");
 }
 
-// Everything asked at once: today's columns where they stood, the added
-// ones after them, always given first and then each option's in the order
-// of today's. 18.432 MHz makes 9600 baud exactly, TH1 = 256 - 5 = 0xFB;
+// Everything asked at once: the figures, then what the rows were worked
+// for, each run with what is always given first and then each option's in
+// one order. 18.432 MHz makes 9600 baud exactly, TH1 = 256 - 5 = 0xFB;
 // its 10 ms frame is one interrupt of 15360 counts, 65536 - 15360 + 8 =
 // 0xC408; 20 cycles a frame are 2 a millisecond, 502 of its 1536 are
 // 32.68229 % busy; 1000 mAh last 1000 / 6.59987 = 151.5181 hours.
-TEST(CrystalsCsv, TodaysColumnsStandWhereTheyStoodAndTheAddedOnesFollow) {
+TEST(CrystalsCsv, TheFiguresComeFirstAndWhatTheyWereWorkedForAfter) {
     const CommandRun run =
         runCommandLine(crystalsCommand, {"500", "5", "--baud", "9600", "--frame", "10", "--battery",
                                          "1000", "--isr-cycles", "20", "--csv"});

@@ -5,8 +5,9 @@ Python's csv module takes every line as a record, so the CSV must be one
 header row and one row per crystal, each with the header's fields. Over
 every combination of a set of designs and options:
 
-- the columns of today stand where they stood, each option's only with it,
-  and the columns added since after all of them;
+- the rows' figures come first and what the rows were worked for after
+  them, each run with the columns always given first and then each
+  option's, only with it, in one order;
 - every number parses with float(), as a designer writes it: a 0 before
   the point, no exponent; a flag is 0 or 1, a register in hex is 0x and two
   hex digits, and a cell is empty only where the table has no figure;
