@@ -142,6 +142,7 @@ TEST_F(Completion, CompletesTheCommandsTheirOperandsAndTheValues) {
         {"kmitocet crystals --baud=9600 500 ", voltages},
         {"kmitocet crystals --csv 500 ", voltages},
         {"kmitocet crystals -5 ", voltages},
+        {"kmitocet crystals -INF ", voltages},
         {"kmitocet crystals -- 500 ", voltages},
         {"kmitocet crystals 500 -- -", none},
         {"kmitocet crystals 500 5 --baud ", none},
