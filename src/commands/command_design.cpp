@@ -86,10 +86,18 @@ namespace {
 constexpr std::size_t headLabelWidth = 22;
 
 std::string line(std::string_view label, ExtendedReal value, std::string_view unit) {
-    return headLine(label, figure(value) + " " + std::string(unit));
+    return headLine(label, headFigure(value) + " " + std::string(unit));
 }
 
+// Longer than this, the written-out digits are mostly zeros.
+constexpr std::size_t longestHeadDecimal = 16;
+
 } // namespace
+
+std::string headFigure(ExtendedReal value) {
+    const std::string text = decimal(value);
+    return text.size() <= longestHeadDecimal ? text : figure(value);
+}
 
 std::string headLine(std::string_view label, const std::string& value) {
     std::string text(label);
@@ -113,6 +121,6 @@ std::vector<std::string> designHead(const SearchedDesign& design) {
                         " MHz: no minimum up to the processor's limit");
     if (design.outcome == SearchOutcome::ProbeCannotMove)
         lines.push_back("no minimum: the full-load frequency is so small that a " +
-                        decimal(FrequencySearch::stepPercent) + " % step rounds back to it");
+                        decimal(FrequencySearch::stepPercent) + " % step stays on it");
     return lines;
 }

@@ -29,6 +29,7 @@ constexpr Option crystalsOptions[] = {
     boardCurrentOption,
     selfDischargeOption,
     usableOption,
+    {"--wide", "", "one line a crystal, however wide, for less -S"},
     {"--csv", "", "print one header line and one CSV line a crystal, nothing else"},
     {"--setup", "", "print only the C set-up for SDCC of the crystal to build with"},
 };
@@ -36,11 +37,14 @@ std::string crystalsDescription() {
     return "Runs the dialogue's search for SPEED machine cycles per ms (at most " +
            figure(design::speedLimit) + ") at\nVOLTAGE (" + supplyVoltages(design::supplyLines) +
            " V), prints what the dialogue reports and the crystal to buy\n"
-           "(the one of least current that meets what the options ask), then a row for\n"
-           "each standard crystal and each --crystal above full load up to " +
+           "(the one of least current that meets what the options ask), then for each\n"
+           "standard crystal (kmitocet(1) lists them) and each --crystal above full load\n"
+           "up to " +
            figure(design::maximumMegahertz) +
-           " MHz: the\ncurrent, its ratio to the least current, the utilisation and the UART's\n"
-           "setting.\n";
+           " MHz the current, its ratio to the least current, the utilisation\n"
+           "and the UART's setting: for --baud, or else the fastest standard rate made\n"
+           "within 1 %. Each thing asked has a table of its own, the battery's life in\n"
+           "days; a crystal above the rating is marked *, a figure beyond its tolerance !.\n";
 }
 
 // A crystal named but at or below the full-load frequency cannot do the
@@ -91,6 +95,10 @@ std::string setupOf(const CrystalsReport& report) {
 }
 
 std::string crystals(const CommandArguments& read) {
+    // The layout is the text's alone.
+    for (const char* whole : {"--csv", "--setup"})
+        if (read.has("--wide") && read.has(whole))
+            refuse(std::string("--wide lays out the text: ") + whole + " takes no --wide");
     const DesignPoint point = readDesignPoint(read.operands[0], read.operands[1]);
     const CrystalQuestions asked = readCrystalQuestions(read);
 
@@ -100,7 +108,9 @@ std::string crystals(const CommandArguments& read) {
     requireRows(report);
     if (read.has("--setup"))
         return setupOf(report);
-    return read.has("--csv") ? crystalsCsv(report) : crystalsText(report);
+    if (read.has("--csv"))
+        return crystalsCsv(report);
+    return crystalsText(report, read.has("--wide") ? TextLayout::wide : TextLayout::tables);
 }
 
 } // namespace

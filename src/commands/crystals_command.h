@@ -19,8 +19,13 @@ struct CrystalsReport {
     CrystalChoice choice;
 };
 
-// A plain-text table, for a person to read (crystals_text.cpp).
-std::string crystalsText(const CrystalsReport& report);
+// How the text is laid out: tables that fit a terminal's 80 columns, one
+// for what ranks the crystals and one for each thing asked; or one line a
+// crystal, as wide as it takes.
+enum class TextLayout { tables, wide };
+
+// The report for a person to read (crystals_text.cpp).
+std::string crystalsText(const CrystalsReport& report, TextLayout layout = TextLayout::tables);
 
 // The rows as CSV: one header line, then one line a crystal, and nothing
 // else, so a spreadsheet takes every line as a record (crystals_csv.cpp).

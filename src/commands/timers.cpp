@@ -203,6 +203,12 @@ UartSetting uartSettingFor(long hertz, long baud) {
     return nearestSetting(hertz, baud);
 }
 
+bool belowSlowestRate(const UartSetting& setting) {
+    static_assert(slowestRateDivisor == periodsPerBitAndCount * largestDivisor);
+    return setting.th1 == 0 && setting.smod == 0 &&
+           Exact{setting.baud} * slowestRateDivisor < setting.hertz;
+}
+
 bool withinBaudError(const UartSetting& setting, const WrittenDecimal& percentAllowed) {
     const UartError error = exactError(setting);
     return quotientWithin(error.over * percent, error.made, percentAllowed);

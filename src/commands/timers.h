@@ -86,6 +86,14 @@ std::optional<UartSetting> fastestUartRate(long hertz);
 // errors and each figure is rounded once from them.
 UartSetting uartSettingFor(long hertz, long baud);
 
+// The slowest rate a crystal makes, TH1 = 0 with SMOD 0, is exactly its
+// hertz / slowestRateDivisor baud.
+inline constexpr long slowestRateDivisor = 12 * 32 * 256;
+
+// Whether the rate asked lies below the slowest the crystal makes, so that
+// the setting is that slowest one and still too fast.
+bool belowSlowestRate(const UartSetting& setting);
+
 // Whether the setting's exact error is within `percent` either way: the
 // tolerance as written, or a single at its binary value.
 bool withinBaudError(const UartSetting& setting, const WrittenDecimal& percent);

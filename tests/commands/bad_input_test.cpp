@@ -510,7 +510,7 @@ TEST(BadInput, TinyBatteryFiguresAreTakenAsTyped) {
          "%",
          "the self-discharge must be 0 % or more: @"},
         {{"--battery", "220", "--usable", "@"},
-         "220 mAh, board 0 mA, self-discharge 0 % a year, @ % usable",
+         "220 mAh, board 0 mA, self-discharge 0 % a year,\n                      @ % usable",
          "the usable capacity",
          "%",
          "the usable capacity must be more than 0 % and at most 100 %: @"},
@@ -562,13 +562,14 @@ TEST(BadInput, TheEndsOfEachRangeAreTaken) {
         {{"--battery", "220", "--board-ma", "0", "--self-discharge", "100"},
          "battery               220 mAh, board 0 mA, self-discharge 100 % a year"},
         {{"--battery", "220", "--usable", "1E-45"},
-         "battery               220 mAh, board 0 mA, self-discharge 0 % a year, 1E-45 % usable"},
+         "battery               220 mAh, board 0 mA, self-discharge 0 % a year,\n"
+         "                      1E-45 % usable"},
         {{"--frame", "1", "--isr-cycles", "1000000"},
          "interrupt             1000000 cycles each, in the utilisation"},
-        {{"--max-utilisation", "100"},
-         "best crystal          16.384 MHz, 6.576212 mA, ratio 1.000318"},
+        {{"--max-utilisation", "100"}, "best crystal          16.384 MHz, 6.576 mA, ratio 1.0003"},
         {{"--battery", "220", "--usable", "100"},
-         "battery               220 mAh, board 0 mA, self-discharge 0 % a year, 100 % usable"},
+         "battery               220 mAh, board 0 mA, self-discharge 0 % a year,\n"
+         "                      100 % usable"},
         {{"--battery", "220", "--self-discharge", "0"},
          "battery               220 mAh, board 0 mA, self-discharge 0 % a year"},
     };

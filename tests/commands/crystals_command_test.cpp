@@ -73,6 +73,35 @@ std::string headValue(const std::string& text, std::string_view label) {
     return "no line " + std::string(label);
 }
 
+// The dialogue's figure in the head's form: a 0 before the point and the
+// exponent written out, "0.000696", unless that is a long row of zeros.
+std::string headForm(const std::string& dialogue) {
+    std::string text = dialogue;
+    const bool negative = text.front() == '-';
+    if (negative)
+        text.erase(0, 1);
+    long exponent = 0;
+    if (const std::size_t e = text.find('E'); e != std::string::npos) {
+        exponent = std::stol(text.substr(e + 1));
+        text.erase(e);
+    }
+    std::string digits = text;
+    std::size_t point = digits.find('.');
+    if (point == std::string::npos)
+        point = digits.size();
+    else
+        digits.erase(point, 1);
+    long at = static_cast<long>(point) + exponent;
+    for (; at <= 0; ++at)
+        digits.insert(0, "0");
+    while (at > static_cast<long>(digits.size()))
+        digits += '0';
+    if (at < static_cast<long>(digits.size()))
+        digits.insert(static_cast<std::size_t>(at), ".");
+    digits = (negative ? "-" : "") + digits;
+    return digits.size() <= 16 ? digits : dialogue;
+}
+
 TEST(CrystalsCommand, RowsAndHeadAreWhatTheDialogueShows) {
     struct Case {
         const char* speed;
@@ -106,16 +135,30 @@ TEST(CrystalsCommand, RowsAndHeadAreWhatTheDialogueShows) {
         ASSERT_EQ(rows.size(), c.rows);
         EXPECT_EQ(rows.front()[0], c.firstCrystal);
         EXPECT_EQ(rows.back()[0], "24");
+        // The head gives the dialogue's digits with a 0 before the point.
         const DialogueFigures report = dialogueFigures(entries + "24\n");
         const bool found = c.menuAnswer[0] == '\0';
-        EXPECT_EQ(headValue(run.out, "full-load frequency"), report.fullLoad);
+        EXPECT_EQ(headValue(run.out, "full-load frequency"), headForm(report.fullLoad));
         EXPECT_EQ(headValue(run.out, found ? "optimum frequency" : "search stopped at"),
-                  report.optimum);
-        EXPECT_EQ(headValue(run.out, "least current"), report.leastCurrent);
-        EXPECT_EQ(headValue(run.out, "utilisation"), report.utilisation);
+                  headForm(report.optimum));
+        EXPECT_EQ(headValue(run.out, "least current"), headForm(report.leastCurrent));
+        EXPECT_EQ(headValue(run.out, "utilisation"), headForm(report.utilisation));
         EXPECT_EQ(run.out.find("no minimum") != std::string::npos, !found);
         EXPECT_NE(run.out.find(c.why), std::string::npos);
     }
+}
+
+// The words of each line of the text that starts with the crystal, in
+// order: its row of each table.
+using Rows = std::vector<std::vector<std::string>>;
+Rows crystalRows(const std::string& text, std::string_view crystal) {
+    Rows rows;
+    for (const std::string& line : linesOf(text)) {
+        const std::vector<std::string> words = wordsOf(line);
+        if (!words.empty() && words.front() == crystal)
+            rows.push_back(words);
+    }
+    return rows;
 }
 
 TEST(CrystalsCommand, TheIssuesFiguresFor500At5V) {
@@ -123,16 +166,22 @@ TEST(CrystalsCommand, TheIssuesFiguresFor500At5V) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(headValue(run.out, "optimum frequency"), "17.01601");
     EXPECT_EQ(headValue(run.out, "least current"), "6.574121");
-    std::vector<std::vector<std::string>> rows;
-    for (const std::string& line : linesOf(run.out))
-        rows.push_back(wordsOf(line));
-    // 12 MHz / (12 x 32 x 13) x 2 = 4807.69 baud: TH1 = 256 - 13.
-    const std::vector<std::string> twelve{"12",   "6.78", "1.031317", "50",
-                                          "4800", "1",    "0xF3",     ".1602564"};
-    const std::vector<std::string> top{"24",   "6.78", "1.031317", "25",
-                                       "9600", "1",    "0xF3",     ".1602564"};
-    EXPECT_NE(std::find(rows.begin(), rows.end(), twelve), rows.end()) << run.out;
-    EXPECT_NE(std::find(rows.begin(), rows.end(), top), rows.end()) << run.out;
+    // 12 MHz / (12 x 32 x 13) x 2 = 4807.69 baud, 0.16 % fast: TH1 = 256 - 13.
+    const Rows twelve{{"12", "6.780", "1.0313", "50.00"},
+                      {"12", "4800", "1", "0xF3", "0.16", "fast"}};
+    const Rows top{{"24", "6.780", "1.0313", "25.00"}, {"24", "9600", "1", "0xF3", "0.16", "fast"}};
+    EXPECT_EQ(crystalRows(run.out, "12"), twelve) << run.out;
+    EXPECT_EQ(crystalRows(run.out, "24"), top) << run.out;
+    // Nothing asked, nothing to meet; the best is named in the head and its
+    // row, and the UART's columns say what they show.
+    EXPECT_EQ(crystalRows(run.out, "16.384").front(),
+              (std::vector<std::string>{"16.384", "6.576", "1.0003", "36.62", "best"}));
+    EXPECT_EQ(run.out.find("meets"), std::string::npos);
+    EXPECT_NE(run.out.find("\nbest crystal          16.384 MHz, 6.576 mA, ratio 1.0003\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("\nUART                  the fastest standard rate made within 1 % on "
+                           "each row\n"),
+              std::string::npos);
     // At 5 V the part is rated to its limit: no crystal is above the
     // rating, and no second choice is made within it.
     EXPECT_EQ(run.out.find('*'), std::string::npos);
@@ -150,36 +199,39 @@ TEST(CrystalsCommand, At3VCrystalsAbove12MHzAreMarkedWithTheRating) {
         EXPECT_NE(std::find(firstWords.begin(), firstWords.end(), marked), firstWords.end())
             << marked;
     EXPECT_NE(std::find(firstWords.begin(), firstWords.end(), "12"), firstWords.end());
-    const std::string note = "* above 12 MHz: the parts are rated to 12 MHz at 2.7 to 6 V; 24 MHz "
-                             "needs 4.0 to 6.0 V\n";
-    // The note ends the output, after the last row and a blank line.
-    const std::vector<std::string> all = linesOf(text.out);
-    ASSERT_GE(all.size(), 3u);
-    EXPECT_EQ(all[all.size() - 3].substr(0, 11), "        24*");
-    EXPECT_EQ(all[all.size() - 2], "");
-    EXPECT_EQ(text.out.substr(text.out.size() - note.size()), note);
+    // Every table repeats the crystal with its mark.
+    EXPECT_EQ(crystalRows(text.out, "24*").size(), 3u) << text.out;
+    const std::string note = "* above 12 MHz: the parts are rated to 12 MHz at 2.7 to 6 V;\n"
+                             "  24 MHz needs 4.0 to 6.0 V\n";
+    // The note follows the ranking's last row after a blank line.
+    EXPECT_NE(text.out.find("\n\n" + note + "\ncrystal MHz  UART baud"), std::string::npos)
+        << text.out;
+    EXPECT_EQ(text.out.find(note), text.out.rfind(note));
+    EXPECT_NE(text.out.find("\n24*               3.002  1.1156          25.00\n\n* above"),
+              std::string::npos)
+        << text.out;
     // 220 mAh over the 12 MHz row's current, the single nearest 2.695 mA,
-    // is 81.63266 hours: in days in the table.
-    const std::vector<std::string> twelve{"12",   "2.695",    "1.001326", "50", "4800", "1",
-                                          "0xF3", ".1602564", "3.401361", "d",  "best", "rated"};
-    std::vector<std::vector<std::string>> rows;
-    for (const std::string& line : linesOf(text.out))
-        rows.push_back(wordsOf(line));
-    EXPECT_NE(std::find(rows.begin(), rows.end(), twelve), rows.end()) << text.out;
+    // is 81.63266 hours, 3.401361 days: in days in the table.
+    const Rows twelve{{"12", "2.695", "1.0013", "50.00", "best", "rated"},
+                      {"12", "4800", "1", "0xF3", "0.16", "fast"},
+                      {"12", "3.40"}};
+    EXPECT_EQ(crystalRows(text.out, "12"), twelve) << text.out;
     EXPECT_EQ(headValue(text.out, "battery"), "220");
 }
 
-// The manual page's example of the exponent form is what the program
-// prints for that number.
+// The manual page's example of the dialogue's exponent form is what the
+// program prints for that number.
 TEST(CrystalsCommand, TheManualPagesExponentFormIsWhatTheProgramPrints) {
     const std::string text = contentsOf(std::string(KMITOCET_SOURCE_DIR) + "/docs/kmitocet.1.in");
     std::smatch found;
     ASSERT_TRUE(std::regex_search(text, found,
                                   std::regex(R"(exponent form \(\\fB([^\\]*)\\-([0-9]+)\\fP\))")));
     const std::string shown = found[1].str() + "-" + found[2].str();
+    EXPECT_EQ(figure(readDecimalNumber(shown).value), shown);
+    // The commands' head writes it out.
     const CommandRun run = runCommandLine(crystalsCommand, {shown, "5"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(headValue(run.out, "speed"), shown);
+    EXPECT_EQ(headValue(run.out, "speed"), headForm(shown));
 }
 
 TEST(CrystalsCommand, NoCrystalAboveFullLoad) {
@@ -289,17 +341,19 @@ TEST(CrystalsCommand, TheReloadsOnTheRowsWorkedByHand) {
     const CommandRun text =
         runCommandLine(crystalsCommand, {"500", "5", "--baud", "9600", "--frame", "10"});
     ASSERT_EQ(text.status, 0) << text.err;
-    std::vector<std::vector<std::string>> lines;
-    for (const std::string& line : linesOf(text.out))
-        lines.push_back(wordsOf(line));
-    const std::vector<std::string> best{"18.432", "6.5857", "1.001761", "32.55208", "9600",
-                                        "0",      "0xFB",   "0",        "0xC408",   "1",
-                                        "0",      "0",      "best"};
-    const std::vector<std::string> sixteen{"16",     "6.58", "1.000894", "37.5",
-                                           "9600",   "1",    "0xF7",     "-3.549383!",
-                                           "0xCBF3", "1",    "-25",      "-2.16"};
-    EXPECT_NE(std::find(lines.begin(), lines.end(), best), lines.end()) << text.out;
-    EXPECT_NE(std::find(lines.begin(), lines.end(), sixteen), lines.end()) << text.out;
+    // 16 MHz: 3.55 % slow of 9600 baud; 13333 counts are 25 ppm short of
+    // the frame, so a clock counting frames gains 2.16 s a day.
+    const Rows best{{"18.432", "6.586", "1.0018", "32.55", "yes", "best"},
+                    {"18.432", "9600", "0", "0xFB", "0.00"},
+                    {"18.432", "0xC408", "1", "0.0", "0.00"}};
+    const Rows sixteen{{"16", "6.580", "1.0009", "37.50", "no"},
+                       {"16", "9600", "1", "0xF7", "3.55", "slow!"},
+                       {"16", "0xCBF3", "1", "25.0", "short", "2.16", "gains"}};
+    EXPECT_EQ(crystalRows(text.out, "18.432"), best) << text.out;
+    EXPECT_EQ(crystalRows(text.out, "16"), sixteen) << text.out;
+    // 8 MHz: 50 ppm long, within the 50 asked; the clock loses 4.32 s.
+    EXPECT_EQ(crystalRows(text.out, "8").back(),
+              (std::vector<std::string>{"8", "0xE5FD", "1", "50.0", "long", "4.32", "loses"}));
     // The note stands below the table after a blank line.
     EXPECT_NE(text.out.find("\n\n! beyond the 1 % asked of the UART"), std::string::npos)
         << text.out;
@@ -310,13 +364,10 @@ TEST(CrystalsCommand, TheReloadsOnTheRowsWorkedByHand) {
     // is 65000 machine cycles, one period, and 65536 - 65000 + 8 = 544.
     const CommandRun low = runCommandLine(crystalsCommand, {"500", "5", "--frame", "65"});
     ASSERT_EQ(low.status, 0) << low.err;
-    std::vector<std::string> twelve;
-    for (const std::string& line : linesOf(low.out))
-        if (!line.empty() && wordsOf(line).front() == "12")
-            twelve = wordsOf(line);
-    ASSERT_EQ(twelve.size(), 12u) << low.out;
-    EXPECT_EQ(twelve[8], "0x0220");
-    EXPECT_EQ(twelve[9], "1");
+    const Rows twelve = crystalRows(low.out, "12");
+    ASSERT_EQ(twelve.size(), 3u) << low.out;
+    EXPECT_EQ(twelve[2][1], "0x0220");
+    EXPECT_EQ(twelve[2][2], "1");
     const CommandRun lowCsv =
         runCommandLine(crystalsCommand, {"500", "5", "--frame", "65", "--csv"});
     const Csv table = csvOf(lowCsv.out);
@@ -377,24 +428,32 @@ TEST(CrystalsCommand, BatteryDaysWithTheBoardAndTheShelf) {
         runCommandLine(crystalsCommand, {"500", "3", "--battery", "220", "--board-ma", "1",
                                          "--self-discharge", "3"});
     ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_NE(text.out.find("  2.480324 d  best rated\n"), std::string::npos) << text.out;
+    EXPECT_EQ(crystalRows(text.out, "12").back(), (std::vector<std::string>{"12", "2.48"}))
+        << text.out;
     EXPECT_NE(text.out.find("\nbattery               220 mAh, board 1 mA, self-discharge 3 % a "
                             "year\n"),
               std::string::npos);
+    // One column of days, hours gone from the table.
+    EXPECT_NE(text.out.find("\ncrystal MHz  battery days\n"), std::string::npos);
+    EXPECT_EQ(text.out.find(" h\n"), std::string::npos);
+    EXPECT_EQ(text.out.find(" d\n"), std::string::npos);
+}
 
-    // On the 16 MHz row, the last of a UART error of -.7936508 %: 10 mAh
-    // over 6.58 mA is 1.52 hours; 320 mAh 2.03 days; 315.84 mAh (48 hours
-    // of 6.58 mA) is not below two days.
-    const CommandRun small = runCommandLine(crystalsCommand, {"500", "5", "--battery", "10"});
-    ASSERT_EQ(small.status, 0) << small.err;
-    EXPECT_NE(small.out.find("\n         16        6.58  1.000894"), std::string::npos);
-    EXPECT_NE(small.out.find("  -.7936508  1.519757 h\n"), std::string::npos) << small.out;
-    const CommandRun large = runCommandLine(crystalsCommand, {"500", "5", "--battery", "320"});
-    ASSERT_EQ(large.status, 0) << large.err;
-    EXPECT_NE(large.out.find("  -.7936508  2.026342 d\n"), std::string::npos) << large.out;
-    const CommandRun edge = runCommandLine(crystalsCommand, {"500", "5", "--battery", "315.84"});
-    ASSERT_EQ(edge.status, 0) << edge.err;
-    EXPECT_NE(edge.out.find("  -.7936508         2 d\n"), std::string::npos) << edge.out;
+// The days are rounded once from the exact life, not again from the seven
+// digits of the CSV: on the 16 MHz row at 500 cycles/ms and 5 V, of the
+// single nearest 6.58 mA, these capacities last 2.0149998 and 1.0050002
+// days, seven digits 2.015000 and 1.005000, whose nearest 80-bit numbers
+// lie above and below the tie. 10 mAh last 1.52 hours; 315.84 mAh are 48
+// hours of 6.58 mA, a hair more of its single.
+TEST(CrystalsCommand, TheBatteryDaysAreRoundedOnceFromTheExactLife) {
+    for (const auto& [capacity, days] :
+         {std::pair{"318.208764726425", "2.01"}, std::pair{"158.709629743790", "1.01"},
+          std::pair{"10", "0.06"}, std::pair{"315.84", "2.00"}, std::pair{"320", "2.03"}}) {
+        const CommandRun run = runCommandLine(crystalsCommand, {"500", "5", "--battery", capacity});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(crystalRows(run.out, "16").back(), (std::vector<std::string>{"16", days}))
+            << capacity;
+    }
 }
 
 // A usable share of the capacity shortens every row's life by it, and
@@ -407,11 +466,13 @@ TEST(CrystalsCommand, TheUsableCapacityIsAskedShownAndCounted) {
     usable.insert(usable.end(), {"--usable", "80"});
     const CommandRun text = runCommandLine(crystalsCommand, usable);
     ASSERT_EQ(text.status, 0) << text.err;
+    // The head's line broken to fit 80 columns.
     EXPECT_NE(text.out.find("\nbattery               220 mAh, board 1 mA, self-discharge 3 % a "
-                            "year, 80 % usable\n"),
+                            "year,\n                      80 % usable\n"),
               std::string::npos)
         << text.out;
-    EXPECT_NE(text.out.find("  47.62223 h  best rated\n"), std::string::npos) << text.out;
+    EXPECT_EQ(crystalRows(text.out, "12").back(), (std::vector<std::string>{"12", "1.98"}))
+        << text.out;
 }
 
 // The utilisation cell of a crystal's row in the text table.
@@ -449,8 +510,8 @@ TEST(CrystalsCommand, TheInterruptsWorkIsCountedOnEachRow) {
     EXPECT_NE(text.out.find("\ninterrupt             20 cycles each, in the utilisation\n"),
               std::string::npos)
         << text.out;
-    EXPECT_EQ(utilisationCell(text.out, "8"), "105!") << text.out;
-    EXPECT_EQ(utilisationCell(text.out, "12"), "70") << text.out;
+    EXPECT_EQ(utilisationCell(text.out, "8"), "105.00!") << text.out;
+    EXPECT_EQ(utilisationCell(text.out, "12"), "70.00") << text.out;
     EXPECT_NE(text.out.find("\n! beyond the 100 % utilisation asked: the crystal does not meet "
                             "it\n"),
               std::string::npos);
@@ -501,8 +562,8 @@ TEST(CrystalsCommand, TheMostUtilisationAskedRefusesTheBusierCrystals) {
         runCommandLine(crystalsCommand, {"500", "5", "--max-utilisation", "30"});
     EXPECT_NE(text.out.find("\nutilisation asked     at most 30 % busy\n"), std::string::npos)
         << text.out;
-    EXPECT_EQ(utilisationCell(text.out, "18"), "33.33333!") << text.out;
-    EXPECT_EQ(utilisationCell(text.out, "20"), "30") << text.out;
+    EXPECT_EQ(utilisationCell(text.out, "18"), "33.33!") << text.out;
+    EXPECT_EQ(utilisationCell(text.out, "20"), "30.00") << text.out;
 }
 
 // No crystal answers: one line says so, and the command still succeeds.
@@ -516,8 +577,8 @@ TEST(CrystalsCommand, NoCrystalMeetsWhatIsAsked) {
     const CommandRun both =
         runCommandLine(crystalsCommand,
                        {"500", "5", "--baud", "1000000", "--frame", "0.01", "--frame-error", "0"});
-    EXPECT_NE(both.out.find("\nno standard crystal makes 1000000 baud within 1 % and a 0.01 ms "
-                            "frame within 0 ppm\n"),
+    EXPECT_NE(both.out.find("\nno standard crystal makes 1000000 baud within 1 %\n  and a 0.01 "
+                            "ms frame within 0 ppm\n"),
               std::string::npos)
         << both.out;
 
@@ -663,12 +724,10 @@ TEST(CrystalsCommand, TheReloadLatencyMovesEveryRowsReload) {
     EXPECT_EQ(shortCsv.at(shortCsv.rowOf("1"), "interrupts_per_frame"), "1");
     const CommandRun text =
         runCommandLine(crystalsCommand, {"1", "5", "--frame", "0.01", "--crystal", "1"});
-    std::vector<std::string> one;
-    for (const std::string& line : linesOf(text.out))
-        if (!line.empty() && wordsOf(line).front() == "1")
-            one = wordsOf(line);
-    ASSERT_GE(one.size(), 10u) << text.out;
-    EXPECT_EQ(one[8], "-");
+    const Rows one = crystalRows(text.out, "1");
+    ASSERT_EQ(one.size(), 3u) << text.out;
+    EXPECT_EQ(one[2],
+              (std::vector<std::string>{"1", "-", "1", "200000.0", "long!", "17280.00", "loses"}));
 }
 
 // Mode 2, worked by hand for 1 ms: 12 MHz makes 1000 counts, 4 periods of
@@ -701,19 +760,11 @@ TEST(CrystalsCommand, TimerMode2ReloadsTh0ByItself) {
     EXPECT_NE(text.out.find("frame                 1 ms within 50 ppm, timer 0 in mode 2\n"),
               std::string::npos)
         << text.out;
-    std::vector<std::string> header;
-    std::vector<std::string> twelve;
-    for (const std::string& line : linesOf(text.out)) {
-        const std::vector<std::string> words = wordsOf(line);
-        if (!words.empty() && words.front() == "crystal")
-            header = words;
-        if (!words.empty() && words.front() == "12")
-            twelve = words;
-    }
-    EXPECT_NE(std::find(header.begin(), header.end(), "TH0"), header.end()) << text.out;
-    ASSERT_GE(twelve.size(), 10u) << text.out;
-    EXPECT_EQ(twelve[8], "0x06");
-    EXPECT_EQ(twelve[9], "4");
+    EXPECT_NE(text.out.find("\ncrystal MHz   TH0  interrupts  error ppm"), std::string::npos)
+        << text.out;
+    const Rows twelve = crystalRows(text.out, "12");
+    ASSERT_EQ(twelve.size(), 3u) << text.out;
+    EXPECT_EQ(twelve[2], (std::vector<std::string>{"12", "0x06", "4", "0.0", "0.00"}));
 
     const CommandRun modeOne =
         runCommandLine(crystalsCommand, {"500", "5", "--frame", "1", "--timer-mode", "1", "--csv"});

@@ -211,7 +211,7 @@ TEST(CommandLine, ARepeatedOptionTakesItsLastValue) {
     const CommandResult added =
         runWith({"crystals", "500", "5", "--crystal", "13.5", "--crystal", "21.5"});
     EXPECT_EQ(added.status, 0) << added.errors;
-    for (const char* row : {"\n       13.5 ", "\n       21.5 "})
+    for (const char* row : {"\n13.5 ", "\n21.5 "})
         EXPECT_NE(added.output.find(row), std::string::npos) << row << added.output;
 }
 
