@@ -226,3 +226,53 @@ CrystalChoice chooseCrystals(const SearchedDesign& design, CheckPoints& checks,
     choice.bestRated = bestCrystal(choice.rows, true);
     return choice;
 }
+
+namespace {
+
+// The frame as written, exactly: whole milliseconds and the picoseconds'
+// digits after the point.
+std::string frameMilliseconds(FrameLength frame) {
+    std::string text = std::to_string(frame.picoseconds / picosecondsPerMillisecond);
+    std::string fraction = std::to_string(frame.picoseconds % picosecondsPerMillisecond);
+    if (fraction == "0")
+        return text;
+    const std::size_t fractionDigits = std::to_string(picosecondsPerMillisecond).size() - 1;
+    fraction.insert(0, fractionDigits - fraction.size(), '0');
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    return text + "." + fraction;
+}
+
+bool utilisationLimited(const CrystalQuestions& asked) {
+    return asked.maxUtilisationPercent.shown < 100;
+}
+
+} // namespace
+
+bool demandsAsked(const CrystalQuestions& asked) {
+    return asked.baud || asked.frame || asked.isrCycles || utilisationLimited(asked);
+}
+
+std::string demandsInWords(const CrystalQuestions& asked) {
+    std::string text;
+    if (asked.baud)
+        text = std::to_string(*asked.baud) + " baud within " +
+               decimal(asked.baudErrorPercent.shown) + " %";
+    if (asked.frame)
+        text += (text.empty() ? "a " : " and a ") + frameMilliseconds(*asked.frame) +
+                " ms frame within " + decimal(asked.frameErrorPpm.shown) + " ppm";
+    if (asked.isrCycles || utilisationLimited(asked))
+        text += (text.empty() ? "" : ", ") + std::string("at most ") +
+                decimal(asked.maxUtilisationPercent.shown) + " % busy";
+    return text;
+}
+
+void requireNamedRows(const CrystalChoice& choice, const SearchedDesign& design) {
+    for (const Crystal& crystal : choice.asked.crystals) {
+        const auto& rows = choice.rows;
+        if (std::none_of(rows.begin(), rows.end(),
+                         [&](const CrystalRow& row) { return row.crystal.hertz == crystal.hertz; }))
+            throw UsageError{"the crystal " + quoted(crystal.megahertz) +
+                             " MHz is not above the full-load frequency, " +
+                             figure(design.state.fullLoadFrequency) + " MHz"};
+    }
+}

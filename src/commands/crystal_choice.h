@@ -214,3 +214,16 @@ struct CrystalChoice {
 
 CrystalChoice chooseCrystals(const SearchedDesign& design, CheckPoints& checks,
                              const CrystalQuestions& asked);
+
+// Whether anything is asked of a crystal besides fitting the work: a rate,
+// a frame, or room left by the interrupts' work or a utilisation limit.
+bool demandsAsked(const CrystalQuestions& asked);
+
+// What was asked, in words: "9600 baud within 1 % and a 10 ms frame within
+// 50 ppm, at most 80 % busy".
+std::string demandsInWords(const CrystalQuestions& asked);
+
+// A crystal named but at or below the full-load frequency cannot do the
+// work: the model's figures there mean nothing, and leaving its row out
+// without a word would hide that. Throws UsageError for the first such.
+void requireNamedRows(const CrystalChoice& choice, const SearchedDesign& design);

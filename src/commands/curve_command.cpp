@@ -66,13 +66,28 @@ namespace {
 constexpr std::string_view curveOperands[] = {"SPEED", "VOLTAGE"};
 constexpr Option curveOptions[] = {
     {"--svg", "FILE", "write an SVG picture of the curve to FILE instead (- is standard output)"},
+    crystalOption,
+    baudOption,
+    baudErrorOption,
+    frameOption,
+    frameErrorOption,
+    timerModeOption,
+    reloadLatencyOption,
+    isrCyclesOption,
+    maxUtilisationOption,
 };
 std::string curveDescription() {
     return "Prints as CSV the current on the search's grid for SPEED machine cycles per ms\n"
            "(at most " +
            figure(design::speedLimit) + ") at VOLTAGE (" + supplyVoltages(design::supplyLines) +
            " V), from the full-load frequency up to the\nfirst probe above " +
-           figure(design::maximumMegahertz) + " MHz.\n";
+           figure(design::maximumMegahertz) +
+           " MHz. With --svg FILE, a picture of it instead, with the\n"
+           "standard crystals and each --crystal on it: a dot where the crystal meets what\n"
+           "--baud, --frame, --isr-cycles and --max-utilisation ask, with their\n"
+           "tolerances and timer options, as 'kmitocet crystals' judges it, a ring where it\n"
+           "does not; the best crystal named is the one 'kmitocet crystals' names with the\n"
+           "same options. The crystal options need --svg.\n";
 }
 
 std::string curveCsv(const CurrentCurve& curve) {
@@ -83,15 +98,29 @@ std::string curveCsv(const CurrentCurve& curve) {
     return text;
 }
 
+// The crystals' options ask of the picture's crystals: the CSV has none,
+// and would ignore them unseen.
+void requireSvgForCrystals(const CommandArguments& read) {
+    if (read.has("--svg"))
+        return;
+    for (const Option& option : curveOptions)
+        if (option.name != "--svg" && read.has(option.name))
+            refuse(std::string(option.name) + " needs --svg: the CSV has no crystals");
+}
+
 std::string curve(const CommandArguments& read) {
     const DesignPoint point = readDesignPoint(read.operands[0], read.operands[1]);
+    requireSvgForCrystals(read);
+    const CrystalQuestions asked = readCrystalQuestions(read);
     CommandCheckPoints checks;
     const CurrentCurve curve = currentCurve(point, checks);
     const auto file = read.value("--svg");
     if (!file)
         return curveCsv(curve);
     const std::string path(*file);
-    std::string svg = curveSvg(curve, chooseCrystals(curve.design, checks, {}));
+    const CrystalChoice chosen = chooseCrystals(curve.design, checks, asked);
+    requireNamedRows(chosen, curve.design);
+    std::string svg = curveSvg(curve, chosen);
     if (namesStandardOutput(path))
         return svg;
     writeOutputFile(path, svg);

@@ -102,3 +102,47 @@ TEST(CurveCommand, EachProbeIsTheLastTimes1005AsASingleUpToTheFirstAbove24MHz) {
 }
 
 } // namespace
+
+// The crystals' options ask of the picture's crystals: without a picture
+// they are refused, and a crystal named below full load is refused as the
+// crystals command refuses it.
+TEST(CurveCommand, TheCrystalsOptionsAreRefusedWhereTheyAskNothing) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"500", "5", "--baud", "9600"},
+         "kmitocet curve: --baud needs --svg: the CSV has no crystals"},
+        {{"500", "5", "--crystal", "7"},
+         "kmitocet curve: --crystal needs --svg: the CSV has no crystals"},
+        {{"500", "5", "--svg", "-", "--frame-error", "5"},
+         "kmitocet curve: --frame-error needs --frame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const CommandRun run = runCommandLine(curveCommand, c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.substr(0, run.err.find(';')), c.error);
+    }
+    const CommandRun curve =
+        runCommandLine(curveCommand, {"500", "5", "--svg", "-", "--crystal", "5"});
+    const CommandRun crystals = runCommandLine(crystalsCommand, {"500", "5", "--crystal", "5"});
+    EXPECT_EQ(curve.status, 2);
+    EXPECT_EQ(curve.out, "");
+    EXPECT_EQ(curve.err,
+              "kmitocet curve: the crystal '5' MHz is not above the full-load frequency, 6 MHz\n");
+    EXPECT_EQ(crystals.err.substr(crystals.err.find(':')), curve.err.substr(curve.err.find(':')));
+}
+
+// The help names the demands the picture's crystals are judged by.
+TEST(CurveCommand, TheHelpNamesTheCrystalsDemands) {
+    const std::string help = commandHelp(curveCommand);
+    for (const char* option :
+         {"--crystal MHZ", "--baud RATE", "--baud-error PCT", "--frame MS", "--frame-error PPM",
+          "--timer-mode M", "--reload-latency N", "--isr-cycles N", "--max-utilisation PCT"})
+        EXPECT_NE(help.find("\n  " + std::string(option) + "  "), std::string::npos) << option;
+    EXPECT_NE(help.find("a dot where the crystal meets"), std::string::npos) << help;
+    EXPECT_EQ(help.find("--battery"), std::string::npos) << help;
+}

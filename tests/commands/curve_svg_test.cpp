@@ -2,6 +2,7 @@
 #include "commands/curve_svg.h"
 
 #include "commands/command_run.h"
+#include "commands/svg_drawing.h"
 #include "commands/temporary_folder.h"
 #include "support/file_contents.h"
 
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -69,10 +72,11 @@ TEST(CurveSvg, RendersAsAPictureOfTheExpectedSizeAndIsWellFormedXml) {
         {"500", "3", "500 cycles/ms, 3 V", "least current 2.691431 mA at 12.86941 MHz",
          "reported optimum 12.93375 MHz, one step above"},
         {"1000", "5", "1000 cycles/ms, 5 V",
-         "least current up to 24 MHz: 9.960056 mA at 23.88348 MHz",
+         "least current on the search's grid up to 24 MHz: 9.960056 mA at 23.88348 MHz",
          "no minimum: the search stopped at 24.0029 MHz"},
-        // The speed as stored.
-        {"1E-42", "5", "1.000527E-42 cycles/ms, 5 V", "least current 6 mA at 1.681558E-44 MHz",
+        // The speed as stored; the point too long for one line.
+        {"1E-42", "5", "0.000000000000000000000000000000000000000001000527 cycles/ms, 5 V",
+         "6 mA at 0.00000000000000000000000000000000000000000001681558 MHz",
          "no minimum: the probe cannot move on from there"},
     };
     const TemporaryFolder folder;
@@ -96,8 +100,8 @@ TEST(CurveSvg, RendersAsAPictureOfTheExpectedSizeAndIsWellFormedXml) {
         EXPECT_NE(
             text.find(std::string(">AT89C2051 average supply current at ") + c.title + "</text>"),
             std::string::npos);
-        EXPECT_NE(text.find(std::string(">") + c.marked + "</tspan>"), std::string::npos);
-        EXPECT_NE(text.find(std::string(">") + c.reported + "</tspan>"), std::string::npos);
+        EXPECT_NE(text.find(std::string(">") + c.marked + "</text>"), std::string::npos);
+        EXPECT_NE(text.find(std::string(">") + c.reported + "</text>"), std::string::npos);
         EXPECT_EQ(text.find("12 MHz, the rating at 2.7 to 6 V") != std::string::npos,
                   c.voltage[0] == '3');
         // Nothing that runs or loads, and no coordinate without a value.
@@ -150,12 +154,12 @@ TEST(CurveSvg, TheAxesFitTheCurve) {
         // Full load 23.988 MHz, two probes 16.31484 and 16.30295 mA: the
         // axis goes down to 16.31484 - 1.631484 mA.
         {"1999", "5", {"23.98", "24.11"}, {"14.5", "16.5"}, nullptr},
-        {"1999", "3", {"23.98", "24.11"}, {"6.2", "7"}, "every frequency shown is above 12 MHz"},
+        {"1999", "3", {"23.98", "24.11"}, {"6.2", "7"}, "every crystal shown is above 12 MHz"},
         {"500", "5", {"6", "26"}, {"6", "9"}, nullptr},
         {"500", "3", {"6", "26"}, {"2.5", "3.2"}, "dashed: 12 MHz"},
-        // Full load is the rating: the axis starts on it, and the line is
-        // drawn on the axis's left end.
-        {"1000", "3", {"12", "25"}, {"3.9", "4.5"}, "dashed: 12 MHz"},
+        // Full load is the rating: the axis starts on it, and a line there
+        // would stand on the curve's very end, no crystal within it.
+        {"1000", "3", {"12", "25"}, {"3.9", "4.5"}, "every crystal shown is above 12 MHz"},
         // The least current .2521817 mA, with room for the label below it.
         {"0.001", "3", {"0", "26"}, {"0", "2"}, "dashed: 12 MHz"},
     };
@@ -185,8 +189,10 @@ TEST(CurveSvg, TheAxesFitTheCurve) {
 // dialogue reports.
 TEST(CurveSvg, TheResultsMarkIsThePointItsLabelNames) {
     const std::regex mark(R"re(<circle cx="([-0-9.]+)" cy="([-0-9.]+)" r="5" )re");
-    const std::regex named(R"re(>least current (?:up to 24 MHz: )?([^ ]+) mA at ([^ ]+) MHz<)re"
-                           R"re(.*(?:optimum|stopped at) ([^ ]+) MHz)re");
+    const std::regex named(
+        R"re(>least current(?: on the search's grid)?(?: up to 24 MHz)?:? ([^ ]+) mA at ([^ ]+) )re"
+        R"re(MHz</text>\n<text[^>]*>(?:reported optimum|no minimum: the search stopped at) )re"
+        R"re(([^ ]+) MHz)re");
     // The least current in the middle, near the left edge, near 24 MHz,
     // and where full load is the probe before 24 MHz.
     for (const char* speed : {"500", "0.001", "1000", "1999"}) {
@@ -341,7 +347,7 @@ TEST(CurveSvg, TheChosenCrystalsAreMarkedAndNamedInTheLegend) {
             // A chosen crystal's label is bold in its dot's colour, its dot
             // larger than the others'.
             EXPECT_EQ(m[1].str(), colour == plain ? "" : colour);
-            EXPECT_EQ(m[3].str(), colour == plain ? "3" : "4.5");
+            EXPECT_EQ(m[3].str(), colour == plain ? "3.0" : "4.5");
             crystals.push_back({m[2], std::stod(m[6]), colour});
         }
         ASSERT_GT(crystals.size(), 1u);
@@ -384,43 +390,48 @@ TEST(CurveSvg, TheChosenCrystalsAreMarkedAndNamedInTheLegend) {
 }
 
 // The result's label, measured as the renderer draws it, stands inside the
-// plot's frame and clear of it, wherever the mark is.
+// plot's frame and clear of it, wherever the mark is, and is no wider than
+// the estimate the picture's boxes are checked by.
 TEST(CurveSvg, TheResultsLabelAsDrawnStaysInsideTheFrame) {
     ASSERT_TRUE(toolInstalled("rsvg-convert")) << "rsvg-convert is missing: apt-get install "
                                                   "librsvg2-bin";
     const std::regex frame(
         R"re(<rect x="(\d+)" y="\d+" width="(\d+)" height="\d+" fill="none" stroke="black"/>)re");
-    const std::regex label(R"re(<text x="([-0-9.]+)" y="[-0-9.]+" fill="#c00000" )re"
-                           R"re(font-size="12" text-anchor="(\w+)">)re");
+    const std::regex label(R"re(<text x="([-0-9.]+)" y="[-0-9.]+" text-anchor="middle" )re"
+                           R"re(font-size="12" fill="#c00000">([^<]+)</text>)re");
     // The mark in the middle, near the right, far right, at the left edge.
-    for (const char* speed : {"500", "822", "1000", "1E-42"}) {
+    for (const char* speed : {"500", "822", "1000", "1E-42", "0.001"}) {
         SCOPED_TRACE(speed);
         const TemporaryFolder folder;
-        const std::string svg = folder.file("curve.svg");
-        const CommandRun run = runCommandLine(curveCommand, {speed, "5", "--svg", svg});
+        const CommandRun run = runCommandLine(curveCommand, {speed, "5", "--svg", "-"});
         ASSERT_EQ(run.status, 0) << run.err;
-        std::string text = contentsOf(svg);
+        const std::string& text = run.out;
         std::smatch box;
-        std::smatch found;
         ASSERT_TRUE(std::regex_search(text, box, frame));
-        ASSERT_TRUE(std::regex_search(text, found, label));
         const double left = std::stod(box[1]);
         const double right = left + std::stod(box[2]);
-        const double at = std::stod(found[1]);
-        const std::string anchor = found[2];
-        // The renderer draws only the label, on a picture just its size.
-        text.insert(static_cast<std::size_t>(found.position(0)) + std::strlen("<text"),
-                    " id=\"result\"");
-        std::ofstream(folder.file("marked.svg")) << text;
-        ASSERT_EQ(std::system(("rsvg-convert -i result " + folder.file("marked.svg") + " -o " +
-                               folder.file("label.png"))
-                                  .c_str()),
-                  0);
-        const double width = pngSize(contentsOf(folder.file("label.png"))).first;
-        const double start = anchor == "start" ? at : anchor == "end" ? at - width : at - width / 2;
-        // Clear of the frame's line by more than its width.
-        EXPECT_GT(start, left + 1) << anchor << " at " << at << ", " << width << " wide";
-        EXPECT_LT(start + width, right - 1) << anchor << " at " << at << ", " << width << " wide";
+        std::size_t lines = 0;
+        for (std::sregex_iterator at(text.begin(), text.end(), label), end; at != end; ++at) {
+            const std::smatch& found = *at;
+            ++lines;
+            SCOPED_TRACE(found[2].str());
+            // The renderer draws only the line, on a picture just its size.
+            std::string marked = text;
+            marked.insert(static_cast<std::size_t>(found.position(0)) + std::strlen("<text"),
+                          " id=\"line\"");
+            std::ofstream(folder.file("marked.svg")) << marked;
+            ASSERT_EQ(std::system(("rsvg-convert -i line " + folder.file("marked.svg") + " -o " +
+                                   folder.file("label.png"))
+                                      .c_str()),
+                      0);
+            const double width = pngSize(contentsOf(folder.file("label.png"))).first;
+            const double start = std::stod(found[1]) - width / 2;
+            // Clear of the frame's line by more than its width.
+            EXPECT_GT(start, left + 1) << width << " wide";
+            EXPECT_LT(start + width, right - 1) << width << " wide";
+            EXPECT_LE(width, estimatedCharacterWidth * 12 * static_cast<double>(found[2].length()));
+        }
+        EXPECT_GE(lines, 2u);
     }
 }
 
@@ -441,6 +452,312 @@ TEST(CurveSvg, CrowdedProbesAreOnePointOfTheLine) {
     ASSERT_GT(line.size(), 100u);
     for (std::size_t i = 1; i < line.size(); ++i)
         ASSERT_NE(line[i], line[i - 1]) << "point " << i;
+}
+
+// ---- The picture and the crystals command ----------------------------------
+
+// The picture of `arguments`, on standard output.
+std::string pictureOf(const std::vector<std::string>& arguments) {
+    std::vector<std::string_view> line(arguments.begin(), arguments.end());
+    line.insert(line.end(), {"--svg", "-"});
+    const CommandRun run = runCommandLine(curveCommand, line);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+}
+
+std::vector<std::string> cellsOf(const std::string& line) {
+    std::vector<std::string> cells;
+    std::size_t from = 0;
+    for (std::size_t comma; (comma = line.find(',', from)) != std::string::npos; from = comma + 1)
+        cells.push_back(line.substr(from, comma - from));
+    cells.push_back(line.substr(from));
+    return cells;
+}
+
+// What `crystals ... --csv` says of each crystal, by its column's name.
+struct CrystalsVerdict {
+    std::map<double, bool> meets; // by frequency
+    std::optional<double> best;
+    std::optional<double> bestRated;
+};
+
+CrystalsVerdict crystalsVerdict(const std::vector<std::string>& arguments) {
+    std::vector<std::string_view> line(arguments.begin(), arguments.end());
+    line.push_back("--csv");
+    const CommandRun run = runCommandLine(crystalsCommand, line);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::istringstream in(run.out);
+    std::string header;
+    std::getline(in, header);
+    std::map<std::string, std::size_t> column;
+    const std::vector<std::string> names = cellsOf(header);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        column[names[i]] = i;
+    CrystalsVerdict verdict;
+    for (std::string row; std::getline(in, row);) {
+        const std::vector<std::string> cells = cellsOf(row);
+        const double frequency = std::stod(cells.at(column.at("crystal_mhz")));
+        verdict.meets[frequency] = cells.at(column.at("meets")) == "1";
+        if (cells.at(column.at("best")) == "1")
+            verdict.best = frequency;
+        if (cells.at(column.at("best_rated")) == "1")
+            verdict.bestRated = frequency;
+    }
+    return verdict;
+}
+
+// What the picture's legend names after `meaning`, or none where it says
+// that no crystal is; fails where it says neither.
+std::optional<double> namedIn(const std::string& svg, const std::string& meaning,
+                              const std::string& none) {
+    const std::regex named(">" + meaning + ": ([0-9.]+) MHz</text>");
+    std::smatch found;
+    if (std::regex_search(svg, found, named))
+        return std::stod(found[1]);
+    EXPECT_NE(svg.find(">" + none), std::string::npos) << "neither " << meaning << " nor " << none;
+    return std::nullopt;
+}
+
+// The crystals the picture draws, each filled where it meets what was
+// asked, a ring where it does not.
+std::map<double, bool> meetsIn(const std::string& svg) {
+    const std::regex dot(R"re(<circle cx="[-0-9.]+" cy="[-0-9.]+" r="[0-9.]+" fill="([^"]+)")re"
+                         R"re([^>]*><title>([0-9.]+) MHz: )re");
+    std::map<double, bool> meets;
+    for (std::sregex_iterator at(svg.begin(), svg.end(), dot), end; at != end; ++at)
+        meets[std::stod((*at)[2])] = (*at)[1] != "white";
+    return meets;
+}
+
+// With the same demands, the picture names the best crystal and the best
+// rated that `crystals` names, and draws as meeting them the crystals it
+// says meet them.
+TEST(CurveSvg, TheCrystalsChosenAreTheCrystalsCommands) {
+    const std::vector<std::vector<std::string>> demands{
+        {},
+        {"--baud", "9600", "--frame", "10"},
+        {"--baud", "19200", "--baud-error", "0.5"},
+        {"--frame", "0.1", "--frame-error", "5", "--timer-mode", "2"},
+        {"--frame", "10", "--isr-cycles", "300", "--reload-latency", "12"},
+        {"--max-utilisation", "40", "--crystal", "23.5"},
+        // No crystal makes it.
+        {"--baud", "250000", "--baud-error", "0"},
+    };
+    std::size_t cases = 0;
+    std::size_t missing = 0;
+    for (const char* speed : {"100", "500", "822", "1000", "1500"})
+        for (const char* voltage : {"3", "5"})
+            for (const std::vector<std::string>& asked : demands) {
+                std::vector<std::string> arguments{speed, voltage};
+                arguments.insert(arguments.end(), asked.begin(), asked.end());
+                std::string shown;
+                for (const std::string& argument : arguments)
+                    shown += argument + " ";
+                SCOPED_TRACE(shown);
+                const std::string svg = pictureOf(arguments);
+                const CrystalsVerdict verdict = crystalsVerdict(arguments);
+                EXPECT_EQ(meetsIn(svg), verdict.meets);
+                EXPECT_EQ(namedIn(svg, "best crystal, least current",
+                                  "no crystal listed meets what is asked"),
+                          verdict.best);
+                if (voltage == std::string("3")) {
+                    EXPECT_EQ(namedIn(svg, "best rated to 12 MHz", "no crystal "),
+                              verdict.bestRated);
+                }
+                if (!verdict.best)
+                    ++missing;
+                ++cases;
+            }
+    EXPECT_GE(cases, 50u);
+    EXPECT_GT(missing, 0u);
+}
+
+// Where no crystal is chosen the legend says why, and where demands are
+// asked it says what a dot and a ring mean.
+TEST(CurveSvg, TheLegendSaysWhatTheMarksMeanAndWhyNoneIsChosen) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> said;
+        std::vector<std::string> unsaid;
+    };
+    const Case cases[] = {
+        {{"500", "5"}, {">best crystal, least current: 16.384 MHz<"}, {">meets ", ">does not<"}},
+        {{"500", "5", "--baud", "9600", "--frame", "10"},
+         {">best crystal, least current: 18.432 MHz<",
+          ">meets 9600 baud within 1 % and a 10 ms frame within 50 ppm<", ">does not<"},
+         {}},
+        {{"500", "3", "--baud", "250000", "--baud-error", "0"},
+         {">no crystal listed meets what is asked<",
+          ">no crystal within the 12 MHz rating meets it<", ">meets 250000 baud within 0 %<"},
+         {">best "}},
+        // Full load is the rating: no crystal listed is within it.
+        {{"1000", "3"},
+         {">best crystal, least current: 18 MHz<",
+          ">no crystal listed is within the 12 MHz rating<"},
+         {">best rated"}},
+        {{"1500", "3", "--max-utilisation", "50.5"},
+         {">meets at most 50.5 % busy<", ">no crystal listed is within the 12 MHz rating<"},
+         {}},
+        // Full load is the limit: no crystal is above it.
+        {{"2000", "5"}, {">no crystal listed is above full load<"}, {">best "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1] + " " +
+                     std::to_string(c.arguments.size()));
+        const std::string svg = pictureOf(c.arguments);
+        for (const std::string& text : c.said)
+            EXPECT_NE(svg.find(text), std::string::npos) << text;
+        for (const std::string& text : c.unsaid)
+            EXPECT_EQ(svg.find(text), std::string::npos) << text;
+    }
+}
+
+// ---- The picture's labels ---------------------------------------------------
+
+// The speeds and voltages the labels are checked at: the least current in
+// the middle, near either end, past 24 MHz, at a probe that cannot move,
+// near the rating's line, with crystals crowded.
+std::vector<std::vector<std::string>> labelCases() {
+    std::vector<std::vector<std::string>> cases;
+    for (const char* speed : {"1E-42", "0.001", "1", "100", "480", "500", "550", "700", "822",
+                              "1000", "1500", "1999", "2000"})
+        for (const char* voltage : {"3", "5"})
+            cases.push_back({speed, voltage});
+    cases.push_back({"500", "3", "--baud", "9600", "--frame", "10", "--isr-cycles", "200"});
+    cases.push_back({"500", "5", "--baud", "250000", "--baud-error", "0"});
+    return cases;
+}
+
+std::string caseName(const std::vector<std::string>& arguments) {
+    std::string name;
+    for (const std::string& argument : arguments)
+        name += (name.empty() ? "" : " ") + argument;
+    return name;
+}
+
+// The least current's label calls it the least on the search's grid just
+// where a crystal draws less, so that it is not taken for the least there is.
+TEST(CurveSvg, TheLeastCurrentIsOnTheGridWhereACrystalIsLower) {
+    // Its words and its figures on one line, or on two.
+    const std::regex least(
+        R"re(>least current([^<]*?):?(?: |</text>\n<text[^>]*>)([0-9.]+) mA at)re");
+    const std::regex crystal(R"re(<title>[0-9.]+ MHz: ([0-9.]+) mA)re");
+    std::size_t lower = 0;
+    for (const auto& arguments : labelCases()) {
+        if (arguments[0] == "2000")
+            continue;
+        SCOPED_TRACE(caseName(arguments));
+        const std::string svg = pictureOf(arguments);
+        std::smatch label;
+        ASSERT_TRUE(std::regex_search(svg, label, least));
+        const std::string qualifier = label[1];
+        double leastOfCrystals = HUGE_VAL;
+        for (std::sregex_iterator at(svg.begin(), svg.end(), crystal), end; at != end; ++at)
+            leastOfCrystals = std::min(leastOfCrystals, std::stod((*at)[1]));
+        const bool crystalLower = leastOfCrystals < std::stod(label[2]);
+        lower += crystalLower;
+        EXPECT_EQ(qualifier.find(" on the search's grid") != std::string::npos, crystalLower)
+            << label[0];
+    }
+    EXPECT_GT(lower, 0u);
+}
+
+// No text's box meets another's, a stroke or a dot: the rating's line
+// does not run through the result's digits, a legend does not run into
+// the next. The grid alone may pass behind a text.
+TEST(CurveSvg, NoLabelCrossesALineOrAnotherLabel) {
+    for (const auto& arguments : labelCases()) {
+        SCOPED_TRACE(caseName(arguments));
+        const Drawing drawing = drawingOf(pictureOf(arguments));
+        ASSERT_GT(drawing.texts.size(), 10u);
+        for (std::size_t i = 0; i < drawing.texts.size(); ++i) {
+            const DrawnText& text = drawing.texts[i];
+            SCOPED_TRACE(text.content);
+            EXPECT_GE(text.box.left, 0);
+            EXPECT_LE(text.box.right, curveSvgWidth);
+            EXPECT_GE(text.box.top, 0);
+            EXPECT_LE(text.box.bottom, curveSvgHeight);
+            for (std::size_t j = i + 1; j < drawing.texts.size(); ++j)
+                EXPECT_FALSE(text.box.overlaps(drawing.texts[j].box)) << drawing.texts[j].content;
+            for (const DrawnLine& line : drawing.lines) {
+                if (line.attributes.at("stroke") == "#e0e0e0")
+                    continue;
+                for (const DrawnSegment& s : line.segments)
+                    EXPECT_FALSE(s.crosses(text.box)) << line.attributes.at("stroke") << " " << s.x1
+                                                      << "," << s.y1 << " " << s.x2 << "," << s.y2;
+            }
+            for (const DrawnCircle& c : drawing.circles)
+                EXPECT_FALSE(text.box.overlaps({c.cx - c.r, c.cy - c.r, c.cx + c.r, c.cy + c.r}))
+                    << "circle at " << c.cx << "," << c.cy;
+        }
+    }
+}
+
+// What is drawn on the curve lies within the curve's span, from full load
+// on, and inside the frame, clear of its lines: near full load the curve
+// does not run up the current axis, the rating's line is not drawn on it,
+// and the result's ring stands wholly inside.
+TEST(CurveSvg, NothingIsDrawnOutsideTheCurvesSpan) {
+    for (const auto& arguments : labelCases()) {
+        SCOPED_TRACE(caseName(arguments));
+        const Drawing drawing = drawingOf(pictureOf(arguments));
+        ASSERT_TRUE(drawing.frame);
+        const DrawnBox& frame = *drawing.frame;
+        // Beyond the frame's line, half a pixel wide.
+        const double clear = 0.5;
+        double from = HUGE_VAL;
+        for (const DrawnLine& line : drawing.lines)
+            if (line.attributes.at("stroke") == "#1f5fbf")
+                for (const DrawnSegment& s : line.segments)
+                    from = std::min({from, s.x1, s.x2});
+        // Inside the plot, where the curve and what stands on it are drawn.
+        const auto inPlot = [&](double y) { return y > frame.top && y < frame.bottom; };
+        const auto within = [&](double left, double right, double at, const std::string& what) {
+            EXPECT_GT(left, frame.left + clear) << what;
+            EXPECT_LT(right, frame.right - clear) << what;
+            EXPECT_GE(at, from - 0.05) << what;
+        };
+        for (const DrawnLine& line : drawing.lines) {
+            const std::string& stroke = line.attributes.at("stroke");
+            if (stroke == "#e0e0e0" || stroke == "black")
+                continue;
+            for (const DrawnSegment& s : line.segments) {
+                const double left = std::min(s.x1, s.x2);
+                if (inPlot(s.y1) && inPlot(s.y2))
+                    within(left, std::max(s.x1, s.x2), left, stroke + " line");
+                // The rating's line stands inside the curve's span, never
+                // on its first point.
+                if (line.attributes.count("stroke-dasharray") &&
+                    line.attributes.at("stroke-dasharray") == "6,4") {
+                    EXPECT_GT(s.x1, from + 1);
+                }
+            }
+        }
+        for (const DrawnCircle& c : drawing.circles)
+            if (inPlot(c.cy))
+                within(c.cx - c.r, c.cx + c.r, c.cx, "circle at " + std::to_string(c.cx));
+    }
+}
+
+// Every number the picture writes, in its texts and its tooltips, has a 0
+// before its point and no exponent: one label, one form.
+TEST(CurveSvg, EveryNumberIsWrittenOneWay) {
+    const std::regex figure(R"re([0-9.]*[0-9][0-9.]*(?:[eE][-+]?[0-9]+)?)re");
+    const std::regex designersForm(R"re(-?[0-9]+(\.[0-9]+)?)re");
+    const std::regex content(R"re(>([^<]+)</(?:text|title)>)re");
+    for (const auto& arguments : labelCases()) {
+        SCOPED_TRACE(caseName(arguments));
+        const std::string svg = pictureOf(arguments);
+        for (std::sregex_iterator at(svg.begin(), svg.end(), content), end; at != end; ++at) {
+            // The part's name has letters among its digits.
+            const std::string words =
+                std::regex_replace((*at)[1].str(), std::regex("AT89C2051"), "");
+            for (std::sregex_iterator number(words.begin(), words.end(), figure), last;
+                 number != last; ++number)
+                EXPECT_TRUE(std::regex_match(number->str(), designersForm))
+                    << number->str() << " in " << words;
+        }
+    }
 }
 
 // The README shows this picture; it must be what the command draws.
