@@ -55,6 +55,8 @@ _kmitocet()
     _init_completion -s || return
 
     local program=${words[0]}
+    # A leading "~/" as typed, which bash has not expanded yet.
+    # shellcheck disable=SC2088
     [[ $program == "~/"* ]] && program=$HOME/${program#"~/"}
 
     # "--" ends the program's options, and the command's name follows it.
@@ -68,7 +70,7 @@ _kmitocet()
         else
             rows=$(_kmitocet_rows "$help" "Commands:")
         fi
-        COMPREPLY=($(compgen -W "$(cut -d ' ' -f 1 <<<"$rows")" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$(cut -d ' ' -f 1 <<<"$rows")" -- "$cur")
         return
     fi
     # --help and --version take nothing after them.
@@ -111,9 +113,9 @@ _kmitocet()
     fi
 
     if [[ -z $ended && $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$(cut -d ' ' -f 1 <<<"$rows")" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$(cut -d ' ' -f 1 <<<"$rows")" -- "$cur")
     elif [[ ${operands[count]-} == VOLTAGE ]]; then
-        COMPREPLY=($(compgen -W "$_kmitocet_voltages" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$_kmitocet_voltages" -- "$cur")
     fi
 } &&
     complete -F _kmitocet kmitocet
