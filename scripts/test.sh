@@ -25,9 +25,9 @@ exec </dev/null
 
 packages=(cmake g++ make libgtest-dev libmpfr-dev tmux clang-format clang libclang-rt-dev librsvg2-bin libxml2-utils)
 # The install tests: groff renders the manual page and man-db shows the
-# installed one, dpkg-dev's dpkg-shlibdeps gives the package its Depends,
-# lintian checks it.
-packages+=(groff-base man-db dpkg-dev lintian)
+# installed one, mandoc lints it, dpkg-dev's dpkg-shlibdeps gives the
+# package its Depends, lintian checks it.
+packages+=(groff-base man-db mandoc dpkg-dev lintian)
 # setfacl and setfattr give the files an SVG replaces their ACLs and
 # extended attributes.
 packages+=(acl attr)

@@ -13,7 +13,10 @@
 #     From a group-writable copy of the source, the files made for the
 #     package are 0644.
 #   install_test.sh manual MANUAL_PAGE VERSION
-#     The manual page renders without a warning.
+#     The manual page has its sections, renders and lints without a
+#     warning (groff, man, mandoc), fits 80 columns, carries the licence.
+#   install_test.sh manual-examples MANUAL_PAGE PROGRAM
+#     The commands of the manual's EXAMPLES give what it shows.
 #   install_test.sh readme-session README PROGRAM
 #     The README's session is what the program writes for the answers it
 #     names, with the search's lines shortened as the README says.
@@ -347,9 +350,72 @@ manual() {
     fail "the manual page's title line does not carry version $version"
   # Every section a user looks for.
   local section
-  for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT EXAMPLES; do
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT EXAMPLES AUTHORS \
+    "REPORTING BUGS" COPYRIGHT "SEE ALSO"; do
     grep -q "^\.SH \"\{0,1\}$section\"\{0,1\}$" "$page" || fail "the manual page has no $section section"
   done
+  # mandoc's lint, to its style messages, and man-db's own warnings.
+  command -v mandoc >/dev/null || fail "mandoc is not installed (scripts/test.sh installs it)"
+  warnings=$(mandoc -Tlint -W style "$page" 2>&1) || fail "mandoc -Tlint:"$'\n'"$warnings"
+  [ -z "$warnings" ] || fail "mandoc -Tlint:"$'\n'"$warnings"
+  warnings=$(MANPAGER=cat MANWIDTH=80 man --warnings -l "$page" 2>&1 >"$scratch/rendered") ||
+    fail "man -l: $warnings"
+  [ -z "$warnings" ] || fail "man --warnings:"$'\n'"$warnings"
+  # Every line fits a terminal of 80 columns, counted in characters.
+  local long
+  long=$(LC_ALL=C.UTF-8 grep -n '.\{81\}' "$scratch/rendered") &&
+    fail "lines past 80 columns under MANWIDTH=80:"$'\n'"$long"
+  # The licence's notice goes with every copy, a plain install's too.
+  grep -q 'The above copyright notice and this permission notice shall be included' \
+    "$scratch/rendered" || fail "the manual page's COPYRIGHT lacks the licence's notice"
+  return 0
+}
+
+# The commands the manual page's EXAMPLES show after "$ " (joined over the
+# lines that end in "\" or "|"), run with the program as `kmitocet`, give
+# the lines shown under them.
+manual_examples() {
+  local page=$1 program=$2
+  mkdir "$scratch/bin"
+  case $program in /*) ;; *) program=$PWD/$program ;; esac
+  ln -s "$program" "$scratch/bin/kmitocet"
+  MANPAGER=cat MANWIDTH=80 man -l "$page" 2>/dev/null |
+    sed -n '/^EXAMPLES$/,/^[A-Z]/{/^[A-Z]/d; s/^       //; p}' >"$scratch/examples"
+  local line command="" shown="" open=false ran=0
+  run_example() {
+    [ -n "$command" ] || return 0
+    local made
+    made=$(cd "$scratch" && PATH="$scratch/bin:$PATH" bash -c "set -o pipefail; $command" 2>&1) ||
+      fail "the manual's example failed: $command"$'\n'"$made"
+    [ "$made" = "${shown%$'\n'}" ] ||
+      fail "the manual's example '$command' shows"$'\n'"$shown"$'\n'"the program gives"$'\n'"$made"
+    ran=$((ran + 1))
+    command=""
+  }
+  while IFS= read -r line; do
+    if $open; then
+      line=${line#"${line%%[! ]*}"}
+    elif [ "${line#\$ }" != "$line" ]; then
+      run_example
+      line=${line#\$ }
+      shown=""
+    elif [ -n "$command" ] && [ -n "$line" ]; then
+      shown+=$line$'\n'
+      continue
+    else
+      run_example
+      continue
+    fi
+    open=false
+    case $line in
+    *\\) line=${line%\\} open=true ;;
+    *\|) open=true ;;
+    esac
+    command+=$line
+    $open && command+=" "
+  done <"$scratch/examples"
+  run_example
+  [ "$ran" -ge 3 ] || fail "only $ran commands found in the manual's EXAMPLES"
 }
 
 readme_session() {
@@ -559,6 +625,7 @@ package) package "$2" "$3" "$4" "$5" ;;
 package-modes) package_modes "$2" "$3" "$4" ;;
 leaves-system) leaves_system "$2" "$3" "$4" "$5" ;;
 manual) manual "$2" "$3" ;;
+manual-examples) manual_examples "$2" "$3" ;;
 readme-session) readme_session "$2" "$3" ;;
 user-build) user_build "$2" "$3" "$4" "$5" ;;
 uninstall) uninstall "$2" "$3" ;;
