@@ -26,8 +26,10 @@ exec </dev/null
 packages=(cmake g++ make libgtest-dev libmpfr-dev tmux clang-format clang libclang-rt-dev librsvg2-bin libxml2-utils)
 # The install tests: groff renders the manual page and man-db shows the
 # installed one, mandoc lints it, dpkg-dev's dpkg-shlibdeps gives the
-# package its Depends, lintian checks it.
-packages+=(groff-base man-db mandoc dpkg-dev lintian)
+# package its Depends, lintian checks it, and debhelper (with
+# build-essential, which dpkg-buildpackage asks for) builds the Debian
+# source package (debian/) with dpkg-buildpackage.
+packages+=(groff-base man-db mandoc dpkg-dev lintian debhelper build-essential)
 # setfacl and setfattr give the files an SVG replaces their ACLs and
 # extended attributes.
 packages+=(acl attr)

@@ -442,7 +442,10 @@ readme_session() {
 user_build() {
   local source=$1 cmake=$2 generator=$3 compiler=$4
   local build="$scratch/user"
-  "$cmake" -S "$source" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" \
+  # What the project itself adds, without the flags of a distribution's
+  # build that runs the tests (dpkg-buildflags' -Werror=format-security).
+  env -u CXXFLAGS -u CPPFLAGS -u LDFLAGS \
+    "$cmake" -S "$source" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" \
     -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$scratch/configure.log" 2>&1 ||
     fail "configuring without GoogleTest: $(cat "$scratch/configure.log")"
