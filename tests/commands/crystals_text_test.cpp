@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -105,10 +104,33 @@ Words choiceOf(Words& row) {
     return choice;
 }
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A point with a digit after it and none before: ".16".
+bool bareFraction(const std::string& line) {
+    for (std::size_t i = 0; i + 1 < line.size(); ++i)
+        if (line[i] == '.' && isDigit(line[i + 1]) && (i == 0 || !isDigit(line[i - 1])))
+            return true;
+    return false;
+}
+
+// A number in exponent form, "6.39959E-3", "1e5!"; not a hex register.
+bool exponentForm(const std::string& word) {
+    const std::size_t e = word.find_first_of("Ee");
+    if (e == std::string::npos || e == 0 || word.rfind("0x", 0) == 0 || !isDigit(word[e - 1]))
+        return false;
+    std::size_t i = e + 1;
+    if (i < word.size() && (word[i] == '-' || word[i] == '+'))
+        ++i;
+    return i < word.size() && isDigit(word[i]) && word.find_first_not_of("0123456789.-+") == e;
+}
+
 TEST(CrystalsText, EveryLayoutFits80ColumnsAndWideHasTheSameFigures) {
-    // A number with no 0 before its point, or in exponent form.
-    const std::regex bare(R"((^|[^0-9])\.[0-9])");
-    const std::regex exponent(R"(^[-+]?[0-9.]+[Ee][-+]?[0-9]+[!*]?$)");
+    // Each wide layout comes right after the same run without --wide.
+    CommandRun tables{0, "", ""};
+    std::vector<std::string_view> before;
     for (const std::vector<std::string_view>& arguments : everyLayout()) {
         SCOPED_TRACE(named(arguments));
         const CommandRun run = runCommandLine(crystalsCommand, arguments);
@@ -119,17 +141,19 @@ TEST(CrystalsText, EveryLayoutFits80ColumnsAndWideHasTheSameFigures) {
             if (!wide) {
                 EXPECT_LE(line.size(), 80u) << line;
             }
-            EXPECT_FALSE(std::regex_search(line, bare)) << line;
+            EXPECT_FALSE(bareFraction(line)) << line;
         }
         for (const std::string& line : tableLines(run.out))
             for (const std::string& word : wordsOf(line))
-                EXPECT_FALSE(std::regex_search(word, exponent)) << line;
-        if (!wide)
+                EXPECT_FALSE(exponentForm(word)) << line;
+        if (!wide) {
+            tables = run;
+            before = arguments;
             continue;
+        }
         // The same head, and on one line a crystal the figures of its rows
         // of the tables, the crystal once and the choice last.
-        std::vector<std::string_view> narrow(arguments.begin(), arguments.end() - 1);
-        const CommandRun tables = runCommandLine(crystalsCommand, narrow);
+        ASSERT_EQ(std::vector<std::string_view>(arguments.begin(), arguments.end() - 1), before);
         const std::string head = tables.out.substr(0, tables.out.find("\n\n"));
         EXPECT_EQ(run.out.substr(0, run.out.find("\n\n")), head);
         const std::vector<std::string> wideLines = tableLines(run.out);
