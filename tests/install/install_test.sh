@@ -636,8 +636,9 @@ compile-flags) compile_flags "$2" "$3" "$4" ;;
 reproducible) reproducible "$2" "$3" "$4" ;;
 *)
   echo "usage: $0 package|leaves-system BUILD_DIR VERSION CMAKE CPACK | manual PAGE VERSION |" \
-    "readme-session README PROGRAM | user-build SOURCE CMAKE GENERATOR CXX |" \
-    "package-modes SOURCE CMAKE GENERATOR" >&2
+    "manual-examples PAGE PROGRAM | readme-session README PROGRAM |" \
+    "user-build SOURCE CMAKE GENERATOR CXX | uninstall BUILD_DIR CMAKE |" \
+    "package-modes|compile-flags|reproducible SOURCE CMAKE GENERATOR" >&2
   exit 2
   ;;
 esac
