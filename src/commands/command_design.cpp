@@ -89,15 +89,7 @@ std::string line(std::string_view label, ExtendedReal value, std::string_view un
     return headLine(label, headFigure(value) + " " + std::string(unit));
 }
 
-// Longer than this, the written-out digits are mostly zeros.
-constexpr std::size_t longestHeadDecimal = 16;
-
 } // namespace
-
-std::string headFigure(ExtendedReal value) {
-    const std::string text = decimal(value);
-    return text.size() <= longestHeadDecimal ? text : figure(value);
-}
 
 std::string headLine(std::string_view label, const std::string& value) {
     std::string text(label);

@@ -58,12 +58,6 @@ std::string supplyVoltages(const std::array<design::SupplyLine, Lines>& table) {
     return text;
 }
 
-// A figure of a command's head, the dialogue's digits: with a 0 before the
-// point and no exponent, "0.4859909", unless that takes more than 16
-// characters, as for a design of 1E-40 cycles/ms or a tolerance of 1E-300
-// %, which keep the exponent form, "1.681558E-44".
-std::string headFigure(ExtendedReal value);
-
 // A line of a command's head: the label padded to one width, the value
 // after it, "least current         6.574121 mA".
 std::string headLine(std::string_view label, const std::string& value);

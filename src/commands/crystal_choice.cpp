@@ -227,26 +227,22 @@ CrystalChoice chooseCrystals(const SearchedDesign& design, CheckPoints& checks,
     return choice;
 }
 
-namespace {
-
-// The frame as written, exactly: whole milliseconds and the picoseconds'
-// digits after the point.
-std::string frameMilliseconds(FrameLength frame) {
-    std::string text = std::to_string(frame.picoseconds / picosecondsPerMillisecond);
-    std::string fraction = std::to_string(frame.picoseconds % picosecondsPerMillisecond);
-    if (fraction == "0")
-        return text;
-    const std::size_t fractionDigits = std::to_string(picosecondsPerMillisecond).size() - 1;
-    fraction.insert(0, fractionDigits - fraction.size(), '0');
-    fraction.erase(fraction.find_last_not_of('0') + 1);
-    return text + "." + fraction;
-}
-
 bool utilisationLimited(const CrystalQuestions& asked) {
     return asked.maxUtilisationPercent.shown < 100;
 }
 
-} // namespace
+std::string baudInWords(const CrystalQuestions& asked) {
+    return std::to_string(*asked.baud) + " baud within " +
+           headFigure(asked.baudErrorPercent.shown) + " %";
+}
+
+std::string frameToleranceInWords(const CrystalQuestions& asked) {
+    return "within " + headFigure(asked.frameErrorPpm.shown) + " ppm";
+}
+
+std::string utilisationInWords(const CrystalQuestions& asked) {
+    return "at most " + headFigure(asked.maxUtilisationPercent.shown) + " % busy";
+}
 
 bool demandsAsked(const CrystalQuestions& asked) {
     return asked.baud || asked.frame || asked.isrCycles || utilisationLimited(asked);
@@ -255,14 +251,12 @@ bool demandsAsked(const CrystalQuestions& asked) {
 std::string demandsInWords(const CrystalQuestions& asked) {
     std::string text;
     if (asked.baud)
-        text = std::to_string(*asked.baud) + " baud within " +
-               decimal(asked.baudErrorPercent.shown) + " %";
+        text = baudInWords(asked);
     if (asked.frame)
-        text += (text.empty() ? "a " : " and a ") + frameMilliseconds(*asked.frame) +
-                " ms frame within " + decimal(asked.frameErrorPpm.shown) + " ppm";
+        text += (text.empty() ? "a " : " and a ") + frameMilliseconds(*asked.frame) + " ms frame " +
+                frameToleranceInWords(asked);
     if (asked.isrCycles || utilisationLimited(asked))
-        text += (text.empty() ? "" : ", ") + std::string("at most ") +
-                decimal(asked.maxUtilisationPercent.shown) + " % busy";
+        text += (text.empty() ? "" : ", ") + utilisationInWords(asked);
     return text;
 }
 

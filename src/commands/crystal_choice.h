@@ -215,6 +215,15 @@ struct CrystalChoice {
 CrystalChoice chooseCrystals(const SearchedDesign& design, CheckPoints& checks,
                              const CrystalQuestions& asked);
 
+// Whether a utilisation below 100 % is asked.
+bool utilisationLimited(const CrystalQuestions& asked);
+
+// Each demand in words: "9600 baud within 1 %" (with a rate asked),
+// "within 50 ppm", "at most 80 % busy".
+std::string baudInWords(const CrystalQuestions& asked);
+std::string frameToleranceInWords(const CrystalQuestions& asked);
+std::string utilisationInWords(const CrystalQuestions& asked);
+
 // Whether anything is asked of a crystal besides fitting the work: a rate,
 // a frame, or room left by the interrupts' work or a utilisation limit.
 bool demandsAsked(const CrystalQuestions& asked);

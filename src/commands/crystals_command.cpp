@@ -47,20 +47,6 @@ std::string crystalsDescription() {
            "days; a crystal above the rating is marked *, a figure beyond its tolerance !.\n";
 }
 
-// A crystal named but at or below the full-load frequency cannot do the
-// work: the model's figures there mean nothing, and leaving its row out
-// without a word would hide that.
-void requireRows(const CrystalsReport& report) {
-    for (const Crystal& crystal : report.choice.asked.crystals) {
-        const auto& rows = report.choice.rows;
-        if (std::none_of(rows.begin(), rows.end(),
-                         [&](const CrystalRow& row) { return row.crystal.hertz == crystal.hertz; }))
-            throw UsageError{"the crystal " + quoted(crystal.megahertz) +
-                             " MHz is not above the full-load frequency, " +
-                             figure(report.design.state.fullLoadFrequency) + " MHz"};
-    }
-}
-
 // The row to build with: the one crystal named, or else the best, and where
 // the rating limits the choice the best within it, since a board runs
 // within its rating.
@@ -105,7 +91,7 @@ std::string crystals(const CommandArguments& read) {
     CommandCheckPoints checks;
     const SearchedDesign design = searchDesign(point, checks);
     const CrystalsReport report{design, chooseCrystals(design, checks, asked)};
-    requireRows(report);
+    requireNamedRows(report.choice, report.design);
     if (read.has("--setup"))
         return setupOf(report);
     if (read.has("--csv"))

@@ -58,19 +58,6 @@ std::string typed(const TypedFigure& figure) {
     return (written.negative ? "-" : "") + digits;
 }
 
-// The frame as written, exactly: whole milliseconds and the picoseconds'
-// digits after the point.
-std::string milliseconds(FrameLength frame) {
-    std::string text = std::to_string(frame.picoseconds / picosecondsPerMillisecond);
-    std::string fraction = std::to_string(frame.picoseconds % picosecondsPerMillisecond);
-    if (fraction == "0")
-        return text;
-    const std::size_t fractionDigits = std::to_string(picosecondsPerMillisecond).size() - 1;
-    fraction.insert(0, fractionDigits - fraction.size(), '0');
-    fraction.erase(fraction.find_last_not_of('0') + 1);
-    return text + "." + fraction;
-}
-
 bool autoReload(const CrystalQuestions& asked) {
     return asked.timerMode == FrameTimerMode::autoReload;
 }
@@ -164,7 +151,7 @@ void addAddedCells(Cells& cells, const CrystalsReport& report, std::size_t i) {
         else
             cells.insert(cells.end(),
                          {hex(*row.reload / byteValues), hex(*row.reload % byteValues)});
-        cells.insert(cells.end(), {milliseconds(*asked.frame), typed(asked.frameErrorPpm),
+        cells.insert(cells.end(), {frameMilliseconds(*asked.frame), typed(asked.frameErrorPpm),
                                    autoReload(asked) ? "2" : "1"});
         // Mode 2 reloads by itself: no routine's cycles delay it.
         cells.push_back(autoReload(asked) ? "" : std::to_string(asked.reloadLatency));

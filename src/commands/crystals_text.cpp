@@ -112,19 +112,6 @@ bool autoReload(const CrystalQuestions& asked) {
     return asked.timerMode == FrameTimerMode::autoReload;
 }
 
-// The frame as written, exactly: whole milliseconds and the picoseconds'
-// digits after the point.
-std::string milliseconds(FrameLength frame) {
-    std::string text = std::to_string(frame.picoseconds / picosecondsPerMillisecond);
-    std::string fraction = std::to_string(frame.picoseconds % picosecondsPerMillisecond);
-    if (fraction == "0")
-        return text;
-    const std::size_t fractionDigits = std::to_string(picosecondsPerMillisecond).size() - 1;
-    fraction.insert(0, fractionDigits - fraction.size(), '0');
-    fraction.erase(fraction.find_last_not_of('0') + 1);
-    return text + "." + fraction;
-}
-
 // Where a line too long is broken: after the last clause that ends in its
 // second half, or before its last "and" there, else at its last blank.
 std::size_t breakOf(const std::string& line) {
@@ -161,45 +148,6 @@ std::string wrapped(const std::string& line, std::size_t indent) {
 // The width of a head line's label, where a value broken over lines goes on.
 constexpr std::size_t headValueColumn = 22;
 
-// The rate asked of the UART, "9600 baud within 1 %".
-std::string baudAsked(const CrystalQuestions& asked) {
-    return std::to_string(*asked.baud) + " baud within " +
-           headFigure(asked.baudErrorPercent.shown) + " %";
-}
-
-// The frame's tolerance, "within 50 ppm".
-std::string frameToleranceAsked(const CrystalQuestions& asked) {
-    return "within " + headFigure(asked.frameErrorPpm.shown) + " ppm";
-}
-
-// The headroom asked, "at most 80 % busy".
-std::string utilisationAsked(const CrystalQuestions& asked) {
-    return "at most " + headFigure(asked.maxUtilisationPercent.shown) + " % busy";
-}
-
-bool utilisationLimited(const CrystalQuestions& asked) {
-    return asked.maxUtilisationPercent.shown < 100;
-}
-
-// Whether a crystal may fail to meet what was asked.
-bool demands(const CrystalQuestions& asked) {
-    return asked.baud || asked.frame || asked.isrCycles || utilisationLimited(asked);
-}
-
-// What was asked, in words: "9600 baud within 1 % and a 10 ms frame within
-// 50 ppm".
-std::string askedText(const CrystalQuestions& asked) {
-    std::string text;
-    if (asked.baud)
-        text = baudAsked(asked);
-    if (asked.frame)
-        text += (text.empty() ? "a " : " and a ") + milliseconds(*asked.frame) + " ms frame " +
-                frameToleranceAsked(asked);
-    if (asked.isrCycles || utilisationLimited(asked))
-        text += (text.empty() ? "" : ", ") + utilisationAsked(asked);
-    return text;
-}
-
 // "220 mAh, board 1 mA, self-discharge 3 % a year", and a share of the
 // capacity where only that is usable: ", 80 % usable".
 std::string batteryAsked(const Battery& battery) {
@@ -227,32 +175,32 @@ std::string noRatedChoice(const CrystalsReport& report) {
                                       [](const CrystalRow& row) { return row.rated; });
     if (!anyRated)
         return "none: every crystal listed is above " + ratedMegahertz(report.choice);
-    return "none makes " + askedText(report.choice.asked);
+    return "none makes " + demandsInWords(report.choice.asked);
 }
 
 std::vector<std::string> headLines(const CrystalsReport& report) {
     std::vector<std::string> lines = designHead(report.design);
     const CrystalQuestions& asked = report.choice.asked;
     // Without a rate asked the UART's columns change what they show.
-    lines.push_back(headLine("UART", asked.baud ? baudAsked(asked)
+    lines.push_back(headLine("UART", asked.baud ? baudInWords(asked)
                                                 : "the fastest standard rate made within " +
                                                       std::to_string(defaultBaudErrorPercent) +
                                                       " % on each row"));
     if (asked.frame)
-        lines.push_back(headLine("frame", milliseconds(*asked.frame) + " ms " +
-                                              frameToleranceAsked(asked) +
+        lines.push_back(headLine("frame", frameMilliseconds(*asked.frame) + " ms " +
+                                              frameToleranceInWords(asked) +
                                               (autoReload(asked) ? ", timer 0 in mode 2" : "")));
     if (asked.isrCycles)
         lines.push_back(headLine("interrupt", std::to_string(*asked.isrCycles) +
                                                   " cycles each, in the utilisation"));
     if (utilisationLimited(asked))
-        lines.push_back(headLine("utilisation asked", utilisationAsked(asked)));
+        lines.push_back(headLine("utilisation asked", utilisationInWords(asked)));
     if (asked.battery)
         lines.push_back(headLine("battery", batteryAsked(*asked.battery)));
     if (report.choice.rows.empty())
         return lines;
     if (!report.choice.best) {
-        lines.push_back("no standard crystal makes " + askedText(asked));
+        lines.push_back("no standard crystal makes " + demandsInWords(asked));
         return lines;
     }
     lines.push_back(headLine("best crystal", choiceText(report.choice.rows[*report.choice.best])));
@@ -335,7 +283,7 @@ Columns rankingColumns(const CrystalsReport& report) {
         meets.cells.push_back(row.meets ? "yes" : "no");
     }
     Columns columns{current, ratio, utilisation, utilisationMark};
-    if (demands(asked))
+    if (demandsAsked(asked))
         columns.push_back(meets);
     return columns;
 }

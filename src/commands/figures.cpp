@@ -84,3 +84,15 @@ std::string fixed(ExtendedReal value, int decimals) {
     const bool negative = value < 0 && mpz_sgn(scaled.get()) != 0;
     return (negative ? "-" : "") + digits;
 }
+
+namespace {
+
+// Longer than this, the written-out digits are mostly zeros.
+constexpr std::size_t longestHeadDecimal = 16;
+
+} // namespace
+
+std::string headFigure(ExtendedReal value) {
+    const std::string text = decimal(value);
+    return text.size() <= longestHeadDecimal ? text : figure(value);
+}

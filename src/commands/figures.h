@@ -28,3 +28,9 @@ std::string decimal(ExtendedReal value);
 // nearest with ties to even, from its exact binary value: "0.16", "12.000",
 // "-0.79". A value that rounds to zero has no sign: "0.00".
 std::string fixed(ExtendedReal value, int decimals);
+
+// A figure of a command's head or prose, the dialogue's digits: with a 0
+// before the point and no exponent, "0.4859909", unless that takes more
+// than 16 characters, as for a design of 1E-40 cycles/ms or a tolerance of
+// 1E-300 %, which keep the exponent form, "1.681558E-44".
+std::string headFigure(ExtendedReal value);

@@ -59,10 +59,6 @@ std::string megahertz(long hertz) {
     return exactDecimal(hertz, 6);
 }
 
-std::string milliseconds(FrameLength frame) {
-    return exactDecimal(frame.picoseconds, 9);
-}
-
 // The frame's count of interrupts in the two bytes DJNZ takes down, the
 // low one first: low + 256 x (high - 1) interrupts, each byte from 1 to
 // 256 with 256 written 0.
@@ -80,7 +76,7 @@ std::string head(const SetupDesign& design) {
     std::string text = "/* The register set-up of a design, for SDCC: sdcc -mmcs51 setup.c\n"
                        " *\n"
                        " * Crystal " +
-                       megahertz(design.hertz) + " MHz; frame " + milliseconds(design.frame) +
+                       megahertz(design.hertz) + " MHz; frame " + frameMilliseconds(design.frame) +
                        " ms, " + std::to_string(design.interruptsPerFrame) + " x " +
                        std::to_string(design.countsPerInterrupt) +
                        " machine cycles of timer 0 in mode 1.\n";

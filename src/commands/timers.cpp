@@ -41,6 +41,17 @@ FrameLength readFrameLength(std::string_view argument) {
     return {picoseconds};
 }
 
+std::string frameMilliseconds(FrameLength frame) {
+    std::string text = std::to_string(frame.picoseconds / picosecondsPerMillisecond);
+    std::string fraction = std::to_string(frame.picoseconds % picosecondsPerMillisecond);
+    if (fraction == "0")
+        return text;
+    const std::size_t fractionDigits = std::to_string(picosecondsPerMillisecond).size() - 1;
+    fraction.insert(0, fractionDigits - fraction.size(), '0');
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    return text + "." + fraction;
+}
+
 // ---- Tolerances -------------------------------------------------------------
 
 namespace {

@@ -33,6 +33,10 @@ inline constexpr FrameLength longestFrame{10'000'000'000'000}; // 10 s
 // longest frame, or has digits finer than a picosecond.
 FrameLength readFrameLength(std::string_view argument);
 
+// The frame as written, exactly: whole milliseconds and the picoseconds'
+// digits after the point, "10", "0.125".
+std::string frameMilliseconds(FrameLength frame);
+
 // ---- Tolerances -------------------------------------------------------------
 
 // A tolerance is held as the number reader writes it down, 0.d1 d2 ... dn x
