@@ -1,5 +1,6 @@
 #include "commands/battery.h"
 
+#include "commands/figures.h"
 #include "runtime/real_arithmetic.h"
 
 #include <gmp.h>
@@ -193,10 +194,5 @@ std::string batteryDays(const Battery& battery, SingleReal processorCurrent, int
     digits.resize(digits.find('\0'));
     mpz_clear(rest);
     mpz_clear(whole);
-    const auto places = static_cast<std::size_t>(decimals);
-    if (digits.size() <= places)
-        digits.insert(0, places + 1 - digits.size(), '0');
-    if (places > 0)
-        digits.insert(digits.size() - places, ".");
-    return digits;
+    return withDecimals(digits, decimals);
 }

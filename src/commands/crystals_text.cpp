@@ -44,11 +44,7 @@ constexpr int baudDecimals = 2;        // a rate made, far finer than a UART tel
 // "6.5"): whole megahertz and up to six decimals, none of them trailing
 // zeros, "14.31818", as its marking is.
 std::string megahertzOf(long hertz) {
-    constexpr long hertzPerMegahertz = 1'000'000;
-    std::string text = std::to_string(hertz / hertzPerMegahertz);
-    std::string fraction = std::to_string(hertz % hertzPerMegahertz + hertzPerMegahertz).substr(1);
-    fraction.erase(fraction.find_last_not_of('0') + 1);
-    return fraction.empty() ? text : text + "." + fraction;
+    return exactDecimal(hertz, 6);
 }
 
 // numerator / denominator, both positive, rounded once to `decimals`
@@ -64,12 +60,7 @@ std::string fixedQuotient(long numerator, long denominator, int decimals) {
     std::string digits;
     for (; whole != 0; whole /= 10)
         digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(whole % 10)));
-    const auto places = static_cast<std::size_t>(decimals);
-    if (digits.size() <= places)
-        digits.insert(0, places + 1 - digits.size(), '0');
-    if (places > 0)
-        digits.insert(digits.size() - places, ".");
-    return digits;
+    return withDecimals(digits, decimals);
 }
 
 // A figure whose sign says which way it is off, as its size and a word:

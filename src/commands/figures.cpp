@@ -76,11 +76,7 @@ std::string fixed(ExtendedReal value, int decimals) {
     std::string digits(mpz_sizeinbase(scaled.get(), 10) + 1, '\0');
     mpz_get_str(digits.data(), 10, scaled.get());
     digits.resize(digits.find('\0'));
-    const auto places = static_cast<std::size_t>(decimals);
-    if (digits.size() <= places)
-        digits.insert(0, places + 1 - digits.size(), '0');
-    if (places > 0)
-        digits.insert(digits.size() - places, ".");
+    digits = withDecimals(digits, decimals);
     const bool negative = value < 0 && mpz_sgn(scaled.get()) != 0;
     return (negative ? "-" : "") + digits;
 }
@@ -95,4 +91,24 @@ constexpr std::size_t longestHeadDecimal = 16;
 std::string headFigure(ExtendedReal value) {
     const std::string text = decimal(value);
     return text.size() <= longestHeadDecimal ? text : figure(value);
+}
+
+std::string exactDecimal(std::int64_t units, int digits) {
+    std::int64_t scale = 1;
+    for (int i = 0; i < digits; ++i)
+        scale *= 10;
+    std::string text = std::to_string(units / scale);
+    std::string fraction = std::to_string(units % scale + scale).substr(1);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    return fraction.empty() ? text : text + "." + fraction;
+}
+
+std::string withDecimals(std::string digits, int decimals) {
+    const auto places = static_cast<std::size_t>(decimals);
+    if (digits.size() <= places)
+        digits.insert(0, places + 1 - digits.size(), '0');
+    if (places > 0)
+        digits.insert(digits.size() - places, ".");
+    return digits;
 }

@@ -3,6 +3,7 @@
 #include "console/number_format.h"
 #include "runtime/extended_real.h"
 
+#include <cstdint>
 #include <string>
 
 // Numbers as the commands write them. The dialogue's own form, with its
@@ -34,3 +35,12 @@ std::string fixed(ExtendedReal value, int decimals);
 // than 16 characters, as for a design of 1E-40 cycles/ms or a tolerance of
 // 1E-300 %, which keep the exponent form, "1.681558E-44".
 std::string headFigure(ExtendedReal value);
+
+// A whole number of units over 10^digits as a decimal, without the zeros
+// that end its fraction: 18432000 over 10^6 is "18.432", a frame of
+// 10^10 ps over 10^9 is "10".
+std::string exactDecimal(std::int64_t units, int digits);
+
+// Whole digits read as a number with `decimals` places: "79" with 2 is
+// "0.79", "12000" with 3 "12.000".
+std::string withDecimals(std::string digits, int decimals);

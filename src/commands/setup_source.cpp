@@ -1,6 +1,7 @@
 #include "commands/setup_source.h"
 
 #include "commands/command_design.h"
+#include "commands/figures.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -40,19 +41,6 @@ std::string hexByte(long value) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02lX", value & 0xFF);
     return text;
-}
-
-// A whole number of units over 10^digits as a decimal, without the zeros
-// that end its fraction: 18432000 over 10^6 is "18.432".
-std::string exactDecimal(std::int64_t units, int digits) {
-    std::int64_t scale = 1;
-    for (int i = 0; i < digits; ++i)
-        scale *= 10;
-    std::string text = std::to_string(units / scale);
-    std::string fraction = std::to_string(units % scale + scale).substr(1);
-    while (!fraction.empty() && fraction.back() == '0')
-        fraction.pop_back();
-    return fraction.empty() ? text : text + "." + fraction;
 }
 
 std::string megahertz(long hertz) {

@@ -1,6 +1,7 @@
 #include "commands/timers.h"
 
 #include "commands/command_runner.h"
+#include "commands/figures.h"
 #include "console/number_reader.h"
 #include "model/design.h"
 #include "runtime/integer_quotient.h"
@@ -42,14 +43,7 @@ FrameLength readFrameLength(std::string_view argument) {
 }
 
 std::string frameMilliseconds(FrameLength frame) {
-    std::string text = std::to_string(frame.picoseconds / picosecondsPerMillisecond);
-    std::string fraction = std::to_string(frame.picoseconds % picosecondsPerMillisecond);
-    if (fraction == "0")
-        return text;
-    const std::size_t fractionDigits = std::to_string(picosecondsPerMillisecond).size() - 1;
-    fraction.insert(0, fractionDigits - fraction.size(), '0');
-    fraction.erase(fraction.find_last_not_of('0') + 1);
-    return text + "." + fraction;
+    return exactDecimal(frame.picoseconds, picosecondDigits);
 }
 
 // ---- Tolerances -------------------------------------------------------------
