@@ -37,6 +37,8 @@ packages+=(acl attr)
 packages+=(bash-completion)
 # The bench compiles the printed set-up for the 8051 and times it in ucsim.
 packages+=(sdcc sdcc-ucsim)
+# The CSV is read by Python's csv module, as a spreadsheet reads it.
+packages+=(python3)
 . scripts/packages.sh
 ensure_packages "${packages[@]}"
 
