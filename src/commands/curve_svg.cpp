@@ -1,6 +1,8 @@
 #include "commands/curve_svg.h"
 
+#include "commands/axis_ticks.h"
 #include "commands/figures.h"
+#include "commands/svg_layout.h"
 #include "model/design.h"
 #include "runtime/real_arithmetic.h"
 
@@ -9,6 +11,22 @@
 #include <string_view>
 
 namespace {
+
+using svg::Anchor;
+using svg::ascent;
+using svg::attribute;
+using svg::Box;
+using svg::descent;
+using svg::Drawn;
+using svg::fittedSize;
+using svg::grown;
+using svg::line;
+using svg::pixels;
+using svg::Segment;
+using svg::smallestSize;
+using svg::text;
+using svg::TextLine;
+using svg::textWidth;
 
 // ---- Where things stand -----------------------------------------------------
 
@@ -45,8 +63,6 @@ constexpr int axisNameSize = 13;
 constexpr int crystalLabelSize = 10;
 constexpr int resultSize = 12;
 constexpr int legendSize = 11;
-// Smaller than this, a text that must fit its room is not read any more.
-constexpr int smallestSize = 7;
 
 // Crystal labels closer than this would overlap.
 constexpr ExtendedReal labelSpacing = 11;
@@ -77,140 +93,6 @@ constexpr float labelRoom = 0.25f;
 // per cent, drawn over the whole height, would look like a steep rise: with
 // a tenth, a change of 3 % fills at most three tenths of the height.
 constexpr float shortestCurrentSpan = 0.1f;
-
-// ---- The room text takes ----------------------------------------------------
-
-// The renderer's font is not known here: text is placed by an estimate of
-// its room, each character a little wider than a digit of DejaVu Sans and
-// its like, a line from above the capitals to below the descenders.
-constexpr float characterWidth = 0.65f; // of the font size
-constexpr float ascent = 0.8f;
-constexpr float descent = 0.25f;
-
-struct Box {
-    ExtendedReal left, top, right, bottom;
-};
-
-bool overlap(const Box& a, const Box& b) {
-    return !(a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top);
-}
-
-Box grown(const Box& box, int by) {
-    return {subtract(box.left, by), subtract(box.top, by), add(box.right, by), add(box.bottom, by)};
-}
-
-ExtendedReal textWidth(std::string_view content, int size) {
-    return multiply(multiply(static_cast<long>(content.size()), size), characterWidth);
-}
-
-enum class Anchor { start, middle, end };
-
-// One line of text as it is drawn.
-struct TextLine {
-    ExtendedReal x;
-    ExtendedReal baseline;
-    std::string content;
-    int size;
-    Anchor anchor;
-
-    Box box() const {
-        const ExtendedReal width = textWidth(content, size);
-        const ExtendedReal left = anchor == Anchor::start    ? x
-                                  : anchor == Anchor::middle ? subtract(x, divide(width, 2))
-                                                             : subtract(x, width);
-        return {left, subtract(baseline, multiply(size, ascent)), add(left, width),
-                add(baseline, multiply(size, descent))};
-    }
-};
-
-// The largest size up to `preferred` at which `content` fits `width`.
-int fittedSize(std::string_view content, int preferred, ExtendedReal width) {
-    int size = preferred;
-    while (size > smallestSize && textWidth(content, size) > width)
-        --size;
-    return size;
-}
-
-// ---- What is drawn ----------------------------------------------------------
-
-struct Segment {
-    ExtendedReal x1, y1, x2, y2;
-};
-
-// Which side of the segment's line a point lies on: -1, 0 or 1.
-int side(const Segment& s, ExtendedReal x, ExtendedReal y) {
-    const ExtendedReal cross = subtract(multiply(subtract(s.x2, s.x1), subtract(y, s.y1)),
-                                        multiply(subtract(s.y2, s.y1), subtract(x, s.x1)));
-    return cross > 0 ? 1 : cross < 0 ? -1 : 0;
-}
-
-// A segment crosses a box where their extents overlap on both axes and the
-// box's corners do not all lie on one side of the segment's line.
-bool crosses(const Segment& s, const Box& box) {
-    const Box extent{std::min(s.x1, s.x2), std::min(s.y1, s.y2), std::max(s.x1, s.x2),
-                     std::max(s.y1, s.y2)};
-    if (!overlap(extent, box))
-        return false;
-    const int sides[] = {side(s, box.left, box.top), side(s, box.right, box.top),
-                         side(s, box.left, box.bottom), side(s, box.right, box.bottom)};
-    const bool allAbove =
-        std::all_of(std::begin(sides), std::end(sides), [](int s) { return s > 0; });
-    const bool allBelow =
-        std::all_of(std::begin(sides), std::end(sides), [](int s) { return s < 0; });
-    return !allAbove && !allBelow;
-}
-
-// The lines and dots drawn in the plot, for a label to keep clear of.
-class Drawn {
-public:
-    void add(const Segment& segment) { segments_.push_back(segment); }
-    void add(const Box& box) { boxes_.push_back(box); }
-
-    bool clear(const Box& box) const {
-        return std::none_of(segments_.begin(), segments_.end(),
-                            [&](const Segment& s) { return crosses(s, box); }) &&
-               std::none_of(boxes_.begin(), boxes_.end(),
-                            [&](const Box& b) { return overlap(b, box); });
-    }
-
-private:
-    std::vector<Segment> segments_;
-    std::vector<Box> boxes_;
-};
-
-// ---- SVG --------------------------------------------------------------------
-
-// One decimal place is finer than any screen shows.
-std::string pixels(ExtendedReal value) {
-    const long long tenths = roundedToInteger(multiply(value, 10));
-    const long long whole = std::llabs(tenths);
-    return (tenths < 0 ? "-" : "") + std::to_string(whole / 10) + "." + std::to_string(whole % 10);
-}
-
-std::string attribute(std::string_view name, ExtendedReal value) {
-    return " " + std::string(name) + "=\"" + pixels(value) + "\"";
-}
-
-std::string line(ExtendedReal x1, ExtendedReal y1, ExtendedReal x2, ExtendedReal y2,
-                 std::string_view style) {
-    return "<line" + attribute("x1", x1) + attribute("y1", y1) + attribute("x2", x2) +
-           attribute("y2", y2) + " " + std::string(style) + "/>\n";
-}
-
-std::string text(ExtendedReal x, ExtendedReal y, std::string_view content, std::string_view style) {
-    return "<text" + attribute("x", x) + attribute("y", y) + " " + std::string(style) + ">" +
-           std::string(content) + "</text>\n";
-}
-
-std::string text(const TextLine& line, std::string_view style) {
-    const char* anchor = line.anchor == Anchor::start    ? "start"
-                         : line.anchor == Anchor::middle ? "middle"
-                                                         : "end";
-    return text(line.x, line.baseline, line.content,
-                "text-anchor=\"" + std::string(anchor) + "\" font-size=\"" +
-                    std::to_string(line.size) + "\"" + (style.empty() ? "" : " ") +
-                    std::string(style));
-}
 
 // ---- The plot ---------------------------------------------------------------
 
@@ -712,66 +594,4 @@ std::string curveSvg(const CurrentCurve& curve, const CrystalChoice& chosen) {
     svg += crystalMarks(plot, chosen, drawn);
     svg += resultMark(plot, curve, chosen, drawn) + choiceLegend(chosen) + meaningLegend(chosen);
     return svg + "</svg>\n";
-}
-
-// ---- The axes' ticks ----------------------------------------------------------
-
-namespace {
-
-// Exact up to 10^27, far beyond any axis here.
-ExtendedReal powerOfTen(int exponent) {
-    ExtendedReal power = 1;
-    for (int i = 0; i < exponent; ++i)
-        power = multiply(power, 10);
-    return power;
-}
-
-} // namespace
-
-AxisTicks::AxisTicks(ExtendedReal least, ExtendedReal greatest, long most) {
-    // A single value still gets an axis around it.
-    if (!(greatest > least)) {
-        least = subtract(least, 1);
-        greatest = add(greatest, 1);
-    }
-    for (exponent_ = -20;; ++exponent_) {
-        for (const long mantissa : {1L, 2L, 5L}) {
-            mantissa_ = mantissa;
-            const ExtendedReal step = value(1);
-            const ExtendedReal first = floorOf(divide(least, step));
-            const ExtendedReal last = ceilOf(divide(greatest, step));
-            // Compared before they are made integers, which a tiny step
-            // would overflow.
-            if (subtract(last, first) <= most) {
-                first_ = static_cast<long>(truncatedToInteger(first));
-                last_ = static_cast<long>(truncatedToInteger(last));
-                return;
-            }
-        }
-    }
-}
-
-// One rounding, so a tick's value is the nearest to its label.
-ExtendedReal AxisTicks::value(long tick) const {
-    const ExtendedReal units = multiply(tick, mantissa_);
-    if (exponent_ < 0)
-        return divide(units, powerOfTen(-exponent_));
-    return multiply(units, powerOfTen(exponent_));
-}
-
-std::string AxisTicks::label(long tick) const {
-    const long units = tick * mantissa_;
-    std::string digits = std::to_string(std::labs(units));
-    if (units != 0 && exponent_ > 0)
-        digits += std::string(static_cast<std::size_t>(exponent_), '0');
-    if (units != 0 && exponent_ < 0) {
-        const auto places = static_cast<std::size_t>(-exponent_);
-        if (digits.size() <= places)
-            digits.insert(0, places - digits.size() + 1, '0');
-        digits.insert(digits.size() - places, ".");
-        digits.erase(digits.find_last_not_of('0') + 1);
-        if (digits.back() == '.')
-            digits.pop_back();
-    }
-    return (units < 0 ? "-" : "") + digits;
 }

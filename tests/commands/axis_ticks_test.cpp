@@ -1,4 +1,4 @@
-#include "commands/curve_svg.h"
+#include "commands/axis_ticks.h"
 #include "support/extended_values.h"
 
 #include <gtest/gtest.h>
