@@ -179,20 +179,5 @@ std::string batteryDays(const Battery& battery, SingleReal processorCurrent, int
     if (!exactLife(battery, processorCurrent, usable, days))
         return "no end";
     toDays(days);
-    // days x 10^decimals to the nearest whole, a tie to the even one.
-    scaleByPower(days.get(), 10, decimals);
-    mpz_t whole, rest;
-    mpz_init(whole);
-    mpz_init(rest);
-    mpz_fdiv_qr(whole, rest, mpq_numref(days.get()), mpq_denref(days.get()));
-    mpz_mul_2exp(rest, rest, 1);
-    const int half = mpz_cmp(rest, mpq_denref(days.get()));
-    if (half > 0 || (half == 0 && mpz_odd_p(whole)))
-        mpz_add_ui(whole, whole, 1);
-    std::string digits(mpz_sizeinbase(whole, 10) + 1, '\0');
-    mpz_get_str(digits.data(), 10, whole);
-    digits.resize(digits.find('\0'));
-    mpz_clear(rest);
-    mpz_clear(whole);
-    return withDecimals(digits, decimals);
+    return fixedQuotient(mpq_numref(days.get()), mpq_denref(days.get()), decimals);
 }

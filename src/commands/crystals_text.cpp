@@ -47,22 +47,6 @@ std::string megahertzOf(long hertz) {
     return exactDecimal(hertz, 6);
 }
 
-// numerator / denominator, both positive, rounded once to `decimals`
-// places, a tie to the even one.
-std::string fixedQuotient(long numerator, long denominator, int decimals) {
-    __int128 scaled = numerator;
-    for (int i = 0; i < decimals; ++i)
-        scaled *= 10;
-    __int128 whole = scaled / denominator;
-    const __int128 twiceRest = 2 * (scaled % denominator);
-    if (twiceRest > denominator || (twiceRest == denominator && whole % 2 != 0))
-        ++whole;
-    std::string digits;
-    for (; whole != 0; whole /= 10)
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(whole % 10)));
-    return withDecimals(digits, decimals);
-}
-
 // A figure whose sign says which way it is off, as its size and a word:
 // "0.79" "slow". A figure exactly 0 has no word.
 struct SignedFigure {

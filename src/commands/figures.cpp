@@ -50,34 +50,45 @@ private:
 
 } // namespace
 
-std::string fixed(ExtendedReal value, int decimals) {
-    Integer scaled;
-    if (value != 0) {
-        // |value| * 10^decimals = significand * 5^decimals * 2^(exponent + decimals).
-        const decimal_scaling::BinaryValue binary = decimal_scaling::decompose(absolute(value));
-        mpz_set_ui(scaled.get(), binary.significand);
-        Integer power;
-        mpz_ui_pow_ui(power.get(), 5, static_cast<unsigned long>(decimals));
-        mpz_mul(scaled.get(), scaled.get(), power.get());
-        const long shift = static_cast<long>(binary.exponent) + decimals;
-        if (shift >= 0) {
-            mpz_mul_2exp(scaled.get(), scaled.get(), static_cast<mp_bitcnt_t>(shift));
-        } else {
-            const auto bits = static_cast<mp_bitcnt_t>(-shift);
-            // Past the point: the first bit dropped is the half, any below
-            // it make more than a half, none make a tie, which goes even.
-            const bool half = mpz_tstbit(scaled.get(), bits - 1) != 0;
-            const bool aboveHalf = half && mpz_scan1(scaled.get(), 0) < bits - 1;
-            mpz_fdiv_q_2exp(scaled.get(), scaled.get(), bits);
-            if (aboveHalf || (half && mpz_odd_p(scaled.get())))
-                mpz_add_ui(scaled.get(), scaled.get(), 1);
-        }
-    }
-    std::string digits(mpz_sizeinbase(scaled.get(), 10) + 1, '\0');
-    mpz_get_str(digits.data(), 10, scaled.get());
+std::string fixedQuotient(mpz_srcptr numerator, mpz_srcptr denominator, int decimals) {
+    Integer whole, rest;
+    mpz_ui_pow_ui(whole.get(), 10, static_cast<unsigned long>(decimals));
+    mpz_mul(whole.get(), whole.get(), numerator);
+    mpz_fdiv_qr(whole.get(), rest.get(), whole.get(), denominator);
+    mpz_mul_2exp(rest.get(), rest.get(), 1);
+    const int half = mpz_cmp(rest.get(), denominator);
+    if (half > 0 || (half == 0 && mpz_odd_p(whole.get())))
+        mpz_add_ui(whole.get(), whole.get(), 1);
+    std::string digits(mpz_sizeinbase(whole.get(), 10) + 1, '\0');
+    mpz_get_str(digits.data(), 10, whole.get());
     digits.resize(digits.find('\0'));
-    digits = withDecimals(digits, decimals);
-    const bool negative = value < 0 && mpz_sgn(scaled.get()) != 0;
+    return withDecimals(digits, decimals);
+}
+
+std::string fixedQuotient(long numerator, long denominator, int decimals) {
+    Integer top, bottom;
+    mpz_set_si(top.get(), numerator);
+    mpz_set_si(bottom.get(), denominator);
+    return fixedQuotient(top.get(), bottom.get(), decimals);
+}
+
+std::string fixed(ExtendedReal value, int decimals) {
+    // |value| = significand * 2^exponent, a quotient of whole numbers.
+    Integer numerator, denominator;
+    mpz_set_ui(denominator.get(), 1);
+    if (value != 0) {
+        const decimal_scaling::BinaryValue binary = decimal_scaling::decompose(absolute(value));
+        mpz_set_ui(numerator.get(), binary.significand);
+        if (binary.exponent >= 0)
+            mpz_mul_2exp(numerator.get(), numerator.get(),
+                         static_cast<mp_bitcnt_t>(binary.exponent));
+        else
+            mpz_mul_2exp(denominator.get(), denominator.get(),
+                         static_cast<mp_bitcnt_t>(-binary.exponent));
+    }
+    const std::string digits = fixedQuotient(numerator.get(), denominator.get(), decimals);
+    // A value that rounds to zero has no sign.
+    const bool negative = value < 0 && digits.find_first_not_of("0.") != std::string::npos;
     return (negative ? "-" : "") + digits;
 }
 

@@ -4,6 +4,7 @@
 #include "runtime/extended_real.h"
 
 #include <cstdint>
+#include <gmp.h>
 #include <string>
 
 // Numbers as the commands write them. The dialogue's own form, with its
@@ -24,6 +25,12 @@ inline std::string figure(ExtendedReal value) {
 // exponent: "0.1602564", "-0.00639959", "12345680". The number is the
 // dialogue's, so a CSV keeps every digit the dialogue shows.
 std::string decimal(ExtendedReal value);
+
+// numerator / denominator, both positive, rounded once to `decimals`
+// places after the point, a tie to the even one: 2 / 3 to 2 places is
+// "0.67".
+std::string fixedQuotient(mpz_srcptr numerator, mpz_srcptr denominator, int decimals);
+std::string fixedQuotient(long numerator, long denominator, int decimals);
 
 // `value`, finite, rounded once to `decimals` places after the point, to
 // nearest with ties to even, from its exact binary value: "0.16", "12.000",
