@@ -49,8 +49,8 @@ for part in "${parts[@]}"; do
 done
 [[ $COMP_LINE == *" " ]] && COMP_WORDS+=("")
 COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-spec=$(complete -p kmitocet) || exit 1
-[[ $spec =~ -F\ ([^ ]+) ]] || exit 1
+registered=$(complete -p kmitocet) || exit 1
+[[ $registered =~ -F\ ([^ ]+) ]] || exit 1
 "${BASH_REMATCH[1]}" kmitocet "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
 printf '%s\n' "${COMPREPLY[@]}"
 )";
