@@ -363,8 +363,8 @@ TEST(CrystalsCommand, UtilisationExactlyAtTheLimitMeetsIt) {
     }
 }
 
-// 220 / (2.695 + 1 + 0.03 x 220 / 8760) = 59.52778 hours = 2.480324 days;
-// below two days the table gives hours.
+// 220 / (2.695 + 1 + 0.03 x 220 / 8760) = 59.52778 hours = 2.480324 days:
+// the CSV gives both, the table its days alone.
 TEST(CrystalsCommand, BatteryDaysWithTheBoardAndTheShelf) {
     const CommandRun csvRun =
         runCommandLine(crystalsCommand, {"500", "3", "--battery", "220", "--board-ma", "1",
